@@ -1,0 +1,41 @@
+# orvanite_subsystem_library(name folder...) takes every .cpp/.h/.ui/.qrc under each folder;
+# a folder given as "flat:<dir>" contributes only the files directly inside it.
+function(orvanite_subsystem_library name)
+  set(sources)
+  set(uipaths)
+  foreach(folder ${ARGN})
+    if(folder MATCHES "^flat:(.*)$")
+      set(dir ${CMAKE_MATCH_1})
+      file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+    else()
+      set(dir ${folder})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+    endif()
+    list(APPEND sources ${found})
+    list(APPEND uipaths ${dir})
+  endforeach()
+  if(NOT sources)
+    # Not written yet: an empty placeholder keeps the dependants building.
+    set(stub ${CMAKE_BINARY_DIR}/stubs/${name}_stub.cpp)
+    file(WRITE ${stub} "// placeholder\n")
+    list(APPEND sources ${stub})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${name} PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                             ORVANITE_VERSION="${PROJECT_VERSION}")
+  set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS "${uipaths}")
+endfunction()
+
+# A Qt Test executable per tests/<folder>/tst_<name>.cpp, run by CTest on the offscreen platform.
+function(orvanite_add_test source)
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE orvanite_test_support ${ARGN})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANITE_BIN_DIR=${ORVANITE_BIN_DIR};ORVANITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVANITE_CORPUS_DIR=${CMAKE_SOURCE_DIR}/tests/corpus"
+    TIMEOUT 600)
+endfunction()

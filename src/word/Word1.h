@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// The document operations the run uses. Each call is self-contained: it opens the document
+// through the object model, does its work and releases everything before it returns.
+// Failures throw orv::Failure with a description that names the document and the cause.
+namespace orv::word {
+
+// The document's main-story text: paragraphs end with "\r", cells and rows with "\r\a".
+QString ReadDocumentText(const QString &strPath);
+
+// Replaces strFind by strReplace (whole words, letter case ignored and adjusted) through the main
+// story, every text box and the header and footer of the first page, and saves the document in place.
+void ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace);
+
+// Writes the document at strPath to strNewPath in its own format, atomically; strPath is unchanged.
+void SaveDocumentAs(const QString &strPath, const QString &strNewPath);
+
+// The start-up probe: true when an instance (a loaded dictionary) can be created.
+bool CanCreateWordInstance();
+
+// The start-up probe of the main window: when no instance can be created, shows the 842001
+// message and calls endProgram.
+void TestWordInstance(void (*endProgram)());
+
+// The text of the 842001 message.
+QString WordInstanceErrorText();
+
+} // namespace orv::word

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shell/Prompts.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+namespace orv::test {
+
+// One recorded exchange with the user.
+struct PromptRecord
+{
+    enum Kind { Message, Input, OpenFiles, PickFolder, OpenUrl, Dialog } kind;
+    QString text;    // message text, input prompt, dialog title
+    QString title;   // box title as passed ("" means the application title)
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    QString initial; // input box initial text, folder picker start folder
+    QUrl url;
+};
+
+// Records every prompt and answers from scripts queued by the test. An unscripted message is
+// answered OK (or No for a Yes/No question); an unscripted input, file dialog or folder picker is
+// cancelled; an unscripted dialog is rejected. Installs itself for its lifetime.
+class ScriptedPrompts : public Prompts
+{
+public:
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+
+    QList<PromptRecord> records;
+    QList<PromptRecord> messages() const;
+
+    std::deque<MsgAnswer> messageAnswers;
+    std::deque<QString> inputAnswers;
+    std::deque<QString> openFilesAnswers;
+    std::deque<QString> pickFolderAnswers;
+    // Each script receives the dialog instead of the user and returns the dialog's result code.
+    std::deque<std::function<int(QDialog &)>> dialogScripts;
+
+    MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    QString input(const QString &prompt, const QString &title, const QString &initialText) override;
+    QString openFiles(const QString &title, const QString &filter) override;
+    QString pickFolder(const QString &title, const QString &startFolder) override;
+    void openUrl(const QUrl &url) override;
+    int exec(QDialog &dialog) override;
+};
+
+} // namespace orv::test
