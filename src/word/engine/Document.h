@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The document engine's format-neutral surface. Each format (OOXML WordprocessingML, OpenDocument text,
+// legacy formats through a converter) implements Document and registers an opener; the object model
+// (WordApplication and friends) and the document operations use nothing else.
+namespace orv::word::engine {
+
+// One story of a document: the main text, one text box, a header or a footer.
+class Story
+{
+public:
+    virtual ~Story() = default;
+
+    // The story's text as a word processor gives it: paragraphs end with "\r", table cells and rows
+    // with "\r\a", tabs "\t", manual line breaks "\v", page breaks "\f".
+    virtual QString text() const = 0;
+
+    // Replaces every whole-word match of find (letter case ignored; a match is neither preceded nor
+    // followed by an ASCII letter) with replacement, adjusting its case to the match. Returns the
+    // number of replacements.
+    virtual int replaceAll(const QString &find, const QString &replacement) = 0;
+};
+
+class Document
+{
+public:
+    virtual ~Document() = default;
+
+    // A human-readable name of the format, e.g. "Word document (.docx)".
+    virtual QString formatName() const = 0;
+
+    virtual Story &mainStory() = 0;
+    // The text boxes among the floating shapes, in document order. A text box stored twice (a
+    // drawing with a fallback copy) is one story that keeps both copies identical.
+    virtual std::vector<Story *> textBoxes() = 0;
+    // The header and footer that the first page shows; null when there is none.
+    virtual Story *currentPageHeader() = 0;
+    virtual Story *currentPageFooter() = 0;
+
+    // Whether a replacement changed the document since it was opened or last saved.
+    virtual bool isModified() const = 0;
+
+    enum class Compression { Fast, Full };
+    // Writes the document in its own format to path, atomically: a temporary file in the target
+    // folder, flushed, then renamed over the target. Throws orv::Failure naming the path and the cause;
+    // the target is then as it was.
+    virtual void saveAs(const QString &path, Compression compression) = 0;
+};
+
+// Opens a document, recognising its format by content (not by extension alone).
+// Throws orv::Failure with a description that names the document and the cause.
+std::unique_ptr<Document> openDocument(const QString &path);
+
+// A format's opener: given the path and the first bytes of the file, returns the opened document,
+// or null when the file is not in this format. Throws orv::Failure when it is this format but broken.
+using FormatOpener = std::function<std::unique_ptr<Document>(const QString &path, const QByteArray &head)>;
+
+// Registers an opener; openers are tried in registration order. Formats register from their own
+// translation unit (see registerBuiltInFormats in the engine).
+void registerFormat(const QString &name, FormatOpener opener);
+
+} // namespace orv::word::engine
