@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The small interfaces through which the spell-check run talks to its front end. The main window
+// implements them over its controls; a command-line front end implements them over its arguments
+// and its report. The run itself (SpellCheckRun) knows nothing else about either.
+namespace orv::run {
+
+// The progress bar: a value from 0 to 100 and a status line.
+class RunProgress
+{
+public:
+    virtual ~RunProgress() = default;
+    virtual void setProgressValue(double value) = 0;
+    virtual void setStatusText(const QString &text) = 0;
+    // Lets the front end process its pending events. The run calls it often (see Yielder), so it
+    // must be cheap when nothing is pending; a front end without an event queue does nothing.
+    virtual void yieldToEvents() = 0;
+};
+
+// Where the checked documents go.
+enum class OutputChoice {
+    None,            // neither option selected: the run refuses to start
+    ChosenFolder,    // into the output folder, under each document's own name
+    OriginalFolder,  // over the original file
+};
+
+// The run's options, read while it runs: the output choice once per document, the correction mode
+// once per suspect word, so a change during a run takes effect at the next document or word.
+class RunOptions
+{
+public:
+    virtual ~RunOptions() = default;
+    virtual OutputChoice outputChoice() const = 0;
+    virtual QString outputFolder() const = 0;
+    // True: the best-scoring suggestion is taken without asking. False: the correction dialog asks.
+    virtual bool automaticCorrection() const = 0;
+};
+
+// The documents to check, numbered from 1. An entry is read by its position when its turn comes;
+// entryText throws orv::Failure when that position no longer exists.
+class DocumentSource
+{
+public:
+    virtual ~DocumentSource() = default;
+    virtual int count() const = 0;
+    virtual QString entryText(int position) const = 0;
+};
+
+// The answer of the correction dialog, in the program-wide form: "" cancels the run, "§" ignores
+// the word, any other text replaces it. forRestOfRun: the same word (same letters, same case) gets
+// the same answer for the rest of the run without asking (Change All, Ignore All).
+struct DialogAnswer
+{
+    QString correction;
+    bool forRestOfRun = false;
+};
+
+// The text that means "leave this word as it is".
+inline QString IgnoreMarker() { return QStringLiteral("\u00a7"); }
+
+// Asks the user for the correction of one suspect word. suggestions are the ones to list, in the
+// speller's order.
+class CorrectionDialog
+{
+public:
+    virtual ~CorrectionDialog() = default;
+    virtual DialogAnswer ask(const QString &word, const QStringList &suggestions) = 0;
+};
+
+// What happened to one occurrence of a suspect word.
+struct SuspectWordEvent
+{
+    enum class Outcome {
+        Replaced,       // correction applied to the working copy
+        Ignored,        // the user (or an earlier Ignore All) left it
+        NoCandidate,    // automatic mode: no suggestion scored above 0, the word stays
+        KnownWord,      // dialog mode: the suggestions contain the word itself, so it counts as correct
+        ReplaceFailed,  // the replacement could not be applied (reported)
+        Cancelled,      // the user cancelled the run here
+    };
+
+    QString document;        // the original document's path
+    QString word;
+    QStringList suggestions; // all of them, in the speller's order
+    Outcome outcome = Outcome::Ignored;
+    QString correction;      // the replacement, for Replaced and ReplaceFailed
+    bool automatic = false;  // chosen by the fuzzy score rather than by the user
+    bool remembered = false; // answered by an earlier Change All / Ignore All
+};
+
+// What happened to one document.
+struct DocumentEvent
+{
+    enum class Outcome {
+        Saved,      // the checked copy was written to outputPath
+        Skipped,    // no output; reason says why
+        SaveFailed, // the save failed (reported); the target is as it was
+        Cancelled,  // the user cancelled while this document was checked; no output
+    };
+
+    int position = 0;
+    QString document;
+    QString outputPath;
+    Outcome outcome = Outcome::Skipped;
+    QString reason;
+};
+
+// Watches a run. Every member has an empty default, so an observer overrides what it needs.
+class RunObserver
+{
+public:
+    virtual ~RunObserver() = default;
+    virtual void documentStarted(int position, int count, const QString &document)
+    {
+        Q_UNUSED(position) Q_UNUSED(count) Q_UNUSED(document)
+    }
+    virtual void suspectWord(const SuspectWordEvent &event) { Q_UNUSED(event) }
+    virtual void documentFinished(const DocumentEvent &event) { Q_UNUSED(event) }
+    // A statement of the run failed; the error report has been shown through orv::Prompts.
+    virtual void statementFailed(int line, const QString &description) { Q_UNUSED(line) Q_UNUSED(description) }
+};
+
+} // namespace orv::run

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "run/RunInterfaces.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+namespace orv {
+class PointerOwner;
+}
+
+namespace orv::run {
+
+class RunTrap;
+class Yielder;
+
+// The batch spell-check run: "Start Checking" of the main window, and the whole of a command-line
+// run. For each document in turn it makes a working copy in the temporary folder, reads its text,
+// cuts it into words of ASCII letters, looks every occurrence up, has each suspect word corrected
+// (by the fuzzy score or by the correction dialog) with a replace-all on the copy, and saves the
+// copy under the output path. Every numbered statement is guarded by the error report under
+// "Form1.PushButton2_Click"; a failure is reported and the run goes on.
+//
+// The run talks to its front end only through the interfaces it is given. One object serves all
+// runs of a front end: it holds the RunActive flag that keeps a second run from starting while
+// one is in progress.
+class SpellCheckRun
+{
+public:
+    struct FrontEnd
+    {
+        RunProgress &progress;
+        RunOptions &options;
+        DocumentSource &documents;
+        PointerOwner &pointer;
+        CorrectionDialog *dialog = nullptr; // none: every suspect word is corrected automatically
+        RunObserver *observer = nullptr;
+    };
+
+    enum class Result {
+        AlreadyActive,  // a run was in progress: nothing was done
+        NoFiles,        // "No files added."
+        NoOutputChoice, // neither output option selected: nothing was started
+        FolderMissing,  // "Folder does not exist. Please select another folder."
+        Done,           // the run went through the list, or was cancelled ("Done.")
+    };
+
+    explicit SpellCheckRun(FrontEnd frontEnd);
+    ~SpellCheckRun();
+    SpellCheckRun(const SpellCheckRun &) = delete;
+    SpellCheckRun &operator=(const SpellCheckRun &) = delete;
+
+    // Runs over the whole list and returns when the run has ended; the window stays live meanwhile.
+    Result execute();
+
+    bool isActive() const { return m_runActive; }
+
+    // The error report's location text of the run.
+    static QString location();
+
+    // Texts the run shows.
+    static QString doneText();
+    static QString noFilesText();
+    static QString folderMissingText();
+    static QString noOutputChoiceText();
+
+private:
+    class Scan;
+
+    FrontEnd m_frontEnd;
+    bool m_runActive = false;
+};
+
+} // namespace orv::run
