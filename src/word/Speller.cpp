@@ -1,0 +1,352 @@
+#include "word/Speller.h"
+
+#include "shell/ErrorReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <hunspell/hunspell.hxx>
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+namespace orv::word {
+
+namespace {
+
+std::string toLocalPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Why a dictionary pair cannot be loaded, or "" when it looks loadable. Hunspell itself accepts a
+// missing or empty file silently and then knows no words, so the files are checked first.
+QString problemWithFiles(const QString &affPath, const QString &dicPath)
+{
+    for (const QString &path : {affPath, dicPath}) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return QStringLiteral("\"%1\" does not exist").arg(path);
+        if (!info.isFile())
+            return QStringLiteral("\"%1\" is not a file").arg(path);
+    }
+    QFile dic(dicPath);
+    if (!dic.open(QIODevice::ReadOnly))
+        return QStringLiteral("\"%1\" cannot be read: %2").arg(dicPath, dic.errorString());
+    // The word list starts with its approximate word count.
+    bool isNumber = false;
+    const int count = QString::fromLatin1(dic.readLine(64)).trimmed().toInt(&isNumber);
+    if (!isNumber || count < 0)
+        return QStringLiteral("\"%1\" is not a Hunspell word list (it does not start with a word count)").arg(dicPath);
+    QFile aff(affPath);
+    if (!aff.open(QIODevice::ReadOnly))
+        return QStringLiteral("\"%1\" cannot be read: %2").arg(affPath, aff.errorString());
+    return {};
+}
+
+// Process-wide registry of loaded dictionaries and the default choice.
+struct Registry
+{
+    std::mutex mutex;
+    QMap<QString, std::weak_ptr<const Speller>> byFiles; // key: aff + "\n" + dic
+    QMap<QString, std::shared_ptr<const Speller>> byLanguage;
+    QString defaultLanguage = QStringLiteral("en_US");
+    std::shared_ptr<const Speller> defaultSpeller;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+// Converts between QString and the dictionary's encoding. UTF-8 and Latin-1 are converted by Qt;
+// any other encoding Hunspell names goes through iconv.
+class Speller::Codec
+{
+public:
+    explicit Codec(const QString &hunspellEncoding)
+    {
+        const QString upper = hunspellEncoding.toUpper();
+        if (upper == QLatin1String("UTF-8") || upper == QLatin1String("UTF8"))
+            m_kind = Kind::Utf8;
+        else if (upper == QLatin1String("ISO8859-1") || upper == QLatin1String("ISO-8859-1"))
+            m_kind = Kind::Latin1;
+        else {
+            m_kind = Kind::Iconv;
+            QString name = hunspellEncoding;
+            if (name.startsWith(QLatin1String("microsoft-"), Qt::CaseInsensitive))
+                name = name.mid(10); // "microsoft-cp1251" is iconv's "cp1251"
+            m_iconvName = name.toStdString();
+            // Check once that iconv knows it, so a bad name fails at load time.
+            iconv_t probe = iconv_open(m_iconvName.c_str(), "UTF-8");
+            if (probe == reinterpret_cast<iconv_t>(-1))
+                throw Failure(QStringLiteral("the dictionary's encoding \"%1\" is not supported").arg(hunspellEncoding));
+            iconv_close(probe);
+        }
+    }
+
+    // The word in the dictionary's encoding, or nothing when the encoding cannot hold it.
+    std::optional<std::string> encode(const QString &word) const
+    {
+        switch (m_kind) {
+        case Kind::Utf8:
+            return word.toUtf8().toStdString();
+        case Kind::Latin1:
+            for (const QChar c : word) {
+                if (c.unicode() > 0xFF)
+                    return std::nullopt;
+            }
+            return word.toLatin1().toStdString();
+        case Kind::Iconv:
+            return convert(word.toUtf8().toStdString(), m_iconvName.c_str(), "UTF-8");
+        }
+        return std::nullopt;
+    }
+
+    QString decode(const std::string &bytes) const
+    {
+        switch (m_kind) {
+        case Kind::Utf8:
+            return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        case Kind::Latin1:
+            return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+        case Kind::Iconv:
+            if (const auto utf8 = convert(bytes, "UTF-8", m_iconvName.c_str()))
+                return QString::fromStdString(*utf8);
+            return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+        }
+        return {};
+    }
+
+private:
+    enum class Kind { Utf8, Latin1, Iconv };
+
+    // An iconv conversion with its own descriptor: descriptors keep shift state, so threads never
+    // share one.
+    static std::optional<std::string> convert(const std::string &in, const char *to, const char *from)
+    {
+        struct Descriptor
+        {
+            iconv_t cd;
+            ~Descriptor()
+            {
+                if (cd != reinterpret_cast<iconv_t>(-1))
+                    iconv_close(cd);
+            }
+        } d{iconv_open(to, from)};
+        if (d.cd == reinterpret_cast<iconv_t>(-1))
+            return std::nullopt;
+        std::string out(in.size() * 4 + 8, '\0');
+        char *inPtr = const_cast<char *>(in.data());
+        size_t inLeft = in.size();
+        char *outPtr = out.data();
+        size_t outLeft = out.size();
+        if (iconv(d.cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1))
+            return std::nullopt; // EILSEQ: a character the encoding does not have
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+    Kind m_kind = Kind::Utf8;
+    std::string m_iconvName;
+};
+
+class Speller::Lease
+{
+public:
+    Lease(const Speller &owner, std::unique_ptr<Hunspell> hunspell) : m_owner(owner), m_hunspell(std::move(hunspell)) {}
+    Lease(Lease &&) = default;
+    ~Lease()
+    {
+        if (m_hunspell) {
+            const std::lock_guard<std::mutex> lock(m_owner.m_poolMutex);
+            m_owner.m_idle.push_back(std::move(m_hunspell));
+        }
+    }
+    Hunspell *operator->() const { return m_hunspell.get(); }
+
+private:
+    const Speller &m_owner;
+    std::unique_ptr<Hunspell> m_hunspell;
+};
+
+Speller::Speller(QString language, QString affPath, QString dicPath)
+    : m_language(std::move(language)), m_affPath(std::move(affPath)), m_dicPath(std::move(dicPath))
+{
+    auto first = std::make_unique<Hunspell>(toLocalPath(m_affPath).c_str(), toLocalPath(m_dicPath).c_str());
+    m_encoding = QString::fromStdString(first->get_dict_encoding());
+    m_codec = std::make_unique<Codec>(m_encoding);
+    m_idle.push_back(std::move(first));
+}
+
+Speller::~Speller() = default;
+
+Speller::Lease Speller::borrow() const
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_poolMutex);
+        if (!m_idle.empty()) {
+            std::unique_ptr<Hunspell> h = std::move(m_idle.back());
+            m_idle.pop_back();
+            return Lease(*this, std::move(h));
+        }
+    }
+    // Every object is busy in another thread: this thread gets one of its own, which joins the pool
+    // afterwards, so the pool grows to the number of threads that spell at the same time.
+    return Lease(*this, std::make_unique<Hunspell>(toLocalPath(m_affPath).c_str(), toLocalPath(m_dicPath).c_str()));
+}
+
+bool Speller::isCorrect(const QString &word) const
+{
+    const auto encoded = m_codec->encode(word);
+    if (!encoded)
+        return false;
+    return borrow()->spell(*encoded);
+}
+
+QStringList Speller::suggestions(const QString &word) const
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_cacheMutex);
+        const auto found = m_suggestionCache.constFind(word);
+        if (found != m_suggestionCache.cend())
+            return *found;
+    }
+    QStringList result;
+    if (const auto encoded = m_codec->encode(word)) {
+        const Lease hunspell = borrow();
+        // suggest() offers alternatives even for a correct word; a correct word has none here.
+        if (!hunspell->spell(*encoded)) {
+            const std::vector<std::string> found = hunspell->suggest(*encoded);
+            result.reserve(qsizetype(found.size()));
+            for (const std::string &s : found)
+                result.append(m_codec->decode(s));
+            const std::lock_guard<std::mutex> lock(m_cacheMutex);
+            ++m_suggestCalls;
+        }
+    }
+    const std::lock_guard<std::mutex> lock(m_cacheMutex);
+    m_suggestionCache.insert(word, result);
+    return result;
+}
+
+int Speller::suggestCalls() const
+{
+    const std::lock_guard<std::mutex> lock(m_cacheMutex);
+    return m_suggestCalls;
+}
+
+QStringList Speller::searchFolders()
+{
+    QStringList folders;
+    const QString dicPath = qEnvironmentVariable("DICPATH");
+    for (const QString &folder : dicPath.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        folders.append(folder);
+    folders << QStringLiteral("/usr/share/hunspell") << QStringLiteral("/usr/share/myspell/dicts")
+            << QStringLiteral("/usr/local/share/hunspell");
+    return folders;
+}
+
+std::shared_ptr<const Speller> Speller::fromFiles(const QString &affPath, const QString &dicPath)
+{
+    const QString aff = QFileInfo(affPath).absoluteFilePath();
+    const QString dic = QFileInfo(dicPath).absoluteFilePath();
+    const QString key = aff + QLatin1Char('\n') + dic;
+    Registry &r = registry();
+    // Loading takes a while; holding the lock keeps two threads from loading the same files twice.
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    if (auto existing = r.byFiles.value(key).lock())
+        return existing;
+    const QString problem = problemWithFiles(aff, dic);
+    if (!problem.isEmpty())
+        throw Failure(QStringLiteral("The spelling dictionary \"%1\" could not be loaded: %2.").arg(dic, problem));
+    std::shared_ptr<const Speller> speller;
+    try {
+        speller.reset(new Speller(QFileInfo(dic).completeBaseName(), aff, dic));
+    } catch (const Failure &failure) {
+        throw Failure(QStringLiteral("The spelling dictionary \"%1\" could not be loaded: %2.").arg(dic, failure.description()));
+    }
+    r.byFiles.insert(key, speller);
+    return speller;
+}
+
+std::shared_ptr<const Speller> Speller::forLanguage(const QString &language)
+{
+    Registry &r = registry();
+    {
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        if (auto known = r.byLanguage.value(language))
+            return known;
+    }
+    const QStringList folders = searchFolders();
+    QStringList problems;
+    // A language name is a file name, never a path.
+    const bool plainName = !language.isEmpty() && !language.contains(QLatin1Char('/')) && language != QLatin1String(".")
+        && language != QLatin1String("..");
+    if (plainName) {
+        for (const QString &folder : folders) {
+            const QDir dir(folder);
+            const QString aff = dir.filePath(language + QStringLiteral(".aff"));
+            const QString dic = dir.filePath(language + QStringLiteral(".dic"));
+            if (!QFileInfo::exists(aff) && !QFileInfo::exists(dic))
+                continue;
+            try {
+                auto speller = fromFiles(aff, dic);
+                const std::lock_guard<std::mutex> lock(r.mutex);
+                r.byLanguage.insert(language, speller); // kept for the life of the process
+                return speller;
+            } catch (const Failure &failure) {
+                problems.append(failure.description());
+            }
+        }
+    }
+    QString description = QStringLiteral("No spelling dictionary for the language \"%1\" could be loaded. Searched: %2.")
+                              .arg(language, folders.join(QStringLiteral(", ")));
+    if (!problems.isEmpty())
+        description += QLatin1Char(' ') + problems.join(QLatin1Char(' '));
+    throw Failure(description);
+}
+
+std::shared_ptr<const Speller> Speller::defaultSpeller()
+{
+    QString language;
+    {
+        Registry &r = registry();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.defaultSpeller)
+            return r.defaultSpeller;
+        language = r.defaultLanguage;
+    }
+    return forLanguage(language);
+}
+
+QString Speller::defaultLanguage()
+{
+    Registry &r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    return r.defaultLanguage;
+}
+
+void Speller::setDefaultLanguage(const QString &language)
+{
+    Registry &r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.defaultLanguage = language;
+}
+
+void Speller::setDefault(std::shared_ptr<const Speller> speller)
+{
+    Registry &r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.defaultSpeller = std::move(speller);
+}
+
+} // namespace orv::word

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Hunspell;
+
+namespace orv::word {
+
+// A Hunspell dictionary, loaded once per process and shared by everything that spells.
+//
+// All members are const and safe to call from several threads at once: each call borrows one of a
+// small pool of Hunspell objects for the dictionary (a Hunspell object itself is not thread-safe),
+// so concurrent spell() calls do not wait on each other. Suggestions are cached per word in one
+// cache shared by all threads, so asking for the same word again costs no second suggest().
+class Speller
+{
+public:
+    ~Speller();
+    Speller(const Speller &) = delete;
+    Speller &operator=(const Speller &) = delete;
+
+    // The dictionary of a language ("en_US"), looked up as <language>.aff/.dic in searchFolders().
+    // Loaded on first use and shared afterwards. Throws orv::Failure naming the language and the
+    // folders searched when it cannot be loaded.
+    static std::shared_ptr<const Speller> forLanguage(const QString &language);
+
+    // A dictionary from explicit files, shared per pair of paths. Throws orv::Failure naming the
+    // files and the cause when it cannot be loaded.
+    static std::shared_ptr<const Speller> fromFiles(const QString &affPath, const QString &dicPath);
+
+    // The folders searched for a language's dictionary: every folder of $DICPATH (":"-separated) first,
+    // then /usr/share/hunspell, /usr/share/myspell/dicts, /usr/local/share/hunspell.
+    static QStringList searchFolders();
+
+    // The dictionary new instances use: the one installed with setDefault(), otherwise
+    // forLanguage(defaultLanguage()). Throws like forLanguage().
+    static std::shared_ptr<const Speller> defaultSpeller();
+    static QString defaultLanguage(); // "en_US" unless changed
+    static void setDefaultLanguage(const QString &language);
+    // Makes speller the default dictionary (tests, or a front end with its own choice); nullptr goes
+    // back to the default language.
+    static void setDefault(std::shared_ptr<const Speller> speller);
+
+    // The language (the dictionary's file name without extension) and the dictionary's encoding.
+    QString language() const { return m_language; }
+    QString encoding() const { return m_encoding; }
+    QString affPath() const { return m_affPath; }
+    QString dicPath() const { return m_dicPath; }
+
+    // Whether the dictionary knows the word. A word that cannot be written in the dictionary's
+    // encoding is not in it.
+    bool isCorrect(const QString &word) const;
+
+    // Hunspell's suggestions for a misspelt word, in Hunspell's order; empty for a correctly spelt
+    // word (and for one the dictionary's encoding cannot hold).
+    QStringList suggestions(const QString &word) const;
+
+    // How many times suggest() really ran (the rest came from the cache).
+    int suggestCalls() const;
+
+private:
+    class Codec;
+    struct Handle;
+
+    Speller(QString language, QString affPath, QString dicPath);
+
+    // A Hunspell object borrowed from the pool for one call; returned when it goes out of scope.
+    class Lease;
+    Lease borrow() const;
+
+    QString m_language;
+    QString m_affPath;
+    QString m_dicPath;
+    QString m_encoding;
+    std::unique_ptr<Codec> m_codec;
+
+    mutable std::mutex m_poolMutex;
+    mutable std::vector<std::unique_ptr<Hunspell>> m_idle;
+
+    mutable std::mutex m_cacheMutex;
+    mutable QHash<QString, QStringList> m_suggestionCache;
+    mutable int m_suggestCalls = 0;
+};
+
+} // namespace orv::word
