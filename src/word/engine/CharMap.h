@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <vector>
+
+namespace orv::word::engine {
+
+// The characters of one paragraph, with one entry per character that says which piece of the XML
+// it comes from. A piece is either an editable text node (a pcdata node of any XML vocabulary) or a
+// fixed piece that stands for markup with a character of its own (a tab, a line break, a symbol, a
+// paragraph or cell end mark) and is never edited. Nothing here knows a document format: each format
+// builds its maps by walking its own XML, and find and replace work on the maps alone.
+class CharMap
+{
+public:
+    struct Piece
+    {
+        // The text node of an editable piece; for a fixed piece the element it stands for, if any.
+        // Empty once the format removed the node after it lost all its text.
+        pugi::xml_node node;
+        QString text;
+        bool editable = false;
+    };
+
+    // Appends the text node's value as an editable piece.
+    void addText(pugi::xml_node textNode);
+    // Appends characters that markup stands for.
+    void addFixed(const QString &text, pugi::xml_node element = {});
+
+    const QString &text() const { return m_text; }
+    int size() const { return int(m_text.size()); }
+    const std::vector<Piece> &pieces() const { return m_pieces; }
+    const Piece &piece(int index) const { return m_pieces[size_t(index)]; }
+
+    // The piece that holds the character at position, and where that piece starts in text().
+    int pieceAt(int position) const;
+    int pieceStart(int piece) const;
+
+    // Whether every character of the range lies in an editable piece.
+    bool isEditable(int start, int length) const;
+
+    // Replaces the characters [start, start + length), which must be editable, by replacement. The
+    // replacement goes into the piece of the first character (so it keeps that piece's formatting);
+    // every other piece the range touches loses only its share. Text nodes are updated at once.
+    // Returns the changed pieces in order. Ranges edited one after another must go from the end of the
+    // paragraph towards its start, so that the positions of the others stay valid.
+    std::vector<int> replace(int start, int length, const QString &replacement);
+
+    // Forgets the node of a piece that the format removed; the piece must be empty.
+    void detach(int piece);
+
+private:
+    void reindex() const;
+
+    std::vector<Piece> m_pieces;
+    QString m_text;
+    // One entry per character of m_text: the index of its piece. Rebuilt after edits, on demand.
+    mutable std::vector<int> m_pieceOfChar;
+    mutable std::vector<int> m_pieceStart;
+    mutable bool m_indexValid = true;
+};
+
+} // namespace orv::word::engine

@@ -1,0 +1,45 @@
+#include "word/engine/XmlPart.h"
+
+#include "word/engine/EngineError.h"
+
+namespace orv::word::engine {
+
+namespace {
+
+struct ByteArrayWriter : pugi::xml_writer
+{
+    QByteArray bytes;
+    void write(const void *data, size_t size) override { bytes.append(static_cast<const char *>(data), qsizetype(size)); }
+};
+
+} // namespace
+
+XmlPart::XmlPart(const QByteArray &bytes, const QString &partName, const QString &documentName)
+    : m_name(partName), m_dom(std::make_unique<pugi::xml_document>())
+{
+    const pugi::xml_parse_result result =
+        m_dom->load_buffer(bytes.constData(), size_t(bytes.size()), ParseFlags, pugi::encoding_auto);
+    if (!result) {
+        failDocument(documentName, QStringLiteral("the part \"%1\" is not well-formed XML (%2 at byte %3)")
+                                       .arg(partName, QString::fromUtf8(result.description()))
+                                       .arg(result.offset));
+    }
+    for (pugi::xml_node child = m_dom->first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_doctype)
+            failDocument(documentName, QStringLiteral("the part \"%1\" contains a document type declaration "
+                                                      "(DOCTYPE), which a document never needs and which "
+                                                      "can hide external entities; it is refused").arg(partName));
+    }
+    if (!m_dom->document_element())
+        failDocument(documentName, QStringLiteral("the part \"%1\" has no root element").arg(partName));
+}
+
+QByteArray XmlPart::serialized() const
+{
+    ByteArrayWriter writer;
+    writer.bytes.reserve(1 << 16);
+    m_dom->save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return writer.bytes;
+}
+
+} // namespace orv::word::engine

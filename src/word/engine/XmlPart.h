@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <memory>
+
+namespace orv::word::engine {
+
+// One XML part of a package, parsed for reading and editing. Whitespace-only text is kept (a run
+// holding a single space must survive) and so is the XML declaration, so that writing the part
+// back changes nothing but what was edited.
+class XmlPart
+{
+public:
+    static constexpr unsigned ParseFlags =
+        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_doctype;
+
+    // Parses bytes. A document type declaration is refused outright: parts never need one, and
+    // entity declarations are how hostile documents try to reach outside. Throws orv::Failure naming
+    // the document, the part and the cause.
+    XmlPart(const QByteArray &bytes, const QString &partName, const QString &documentName);
+
+    const QString &name() const { return m_name; }
+    pugi::xml_document &dom() { return *m_dom; }
+    const pugi::xml_document &dom() const { return *m_dom; }
+    pugi::xml_node root() const { return m_dom->document_element(); }
+
+    // The part written back as UTF-8.
+    QByteArray serialized() const;
+
+private:
+    QString m_name;
+    std::unique_ptr<pugi::xml_document> m_dom;
+};
+
+} // namespace orv::word::engine

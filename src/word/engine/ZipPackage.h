@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+struct zip;
+using zip_t = struct zip;
+
+namespace orv::word::engine {
+
+// A zip package held in memory: lists and reads its entries with hard size bounds, and writes a
+// copy in which some entries are replaced while every other entry keeps its stored bytes as they
+// are (nothing is decompressed and compressed again). Entry names are only ever used as names,
+// never as file paths.
+class ZipPackage
+{
+public:
+    // Upper bounds for what reading may inflate; the zip directory's sizes are checked against them
+    // first, and the actual data is read with the same bound, since the directory may lie.
+    struct Limits
+    {
+        qint64 maxEntrySize = qint64(512) * 1024 * 1024;
+        qint64 maxTotalSize = qint64(512) * 1024 * 1024;
+    };
+
+    enum class Compression { Store, Fast, Full };
+
+    // Opens the zip held in data. documentName names the document in error messages.
+    // Throws orv::Failure when data is not a readable zip.
+    ZipPackage(QByteArray data, QString documentName, Limits limits);
+    ZipPackage(QByteArray data, QString documentName);
+    ~ZipPackage();
+    ZipPackage(ZipPackage &&) noexcept;
+    ZipPackage &operator=(ZipPackage &&) noexcept;
+    ZipPackage(const ZipPackage &) = delete;
+    ZipPackage &operator=(const ZipPackage &) = delete;
+
+    const QString &documentName() const { return m_documentName; }
+    const QByteArray &data() const { return m_data; }
+
+    QStringList entryNames() const;
+    // The stored name of an entry, matched without regard to ASCII letter case (package part names
+    // are case-insensitive); empty when there is none.
+    QString findEntry(const QString &name) const;
+    bool contains(const QString &name) const { return !findEntry(name).isEmpty(); }
+
+    // The uncompressed bytes of an entry, checked against its checksum and the limits.
+    // Throws orv::Failure naming the document, the entry and the cause.
+    QByteArray read(const QString &name) const;
+
+    // A new zip: the entries of this one in their order, with the entries named in replacements
+    // (stored names) given new contents compressed as asked. Throws orv::Failure.
+    QByteArray rewritten(const std::map<QString, QByteArray> &replacements, Compression compression) const;
+
+private:
+    struct ZipCloser
+    {
+        void operator()(zip_t *archive) const;
+    };
+
+    QByteArray m_data;
+    QString m_documentName;
+    Limits m_limits;
+    std::unique_ptr<zip_t, ZipCloser> m_archive;
+    QHash<QString, qint64> m_indexByFoldedName;
+    mutable qint64 m_totalRead = 0;
+};
+
+} // namespace orv::word::engine
