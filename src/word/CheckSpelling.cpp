@@ -1,0 +1,26 @@
+#include "word/CheckSpelling.h"
+
+#include "shell/MousePointer.h"
+#include "word/WordApplication.h"
+
+namespace orv::word {
+
+int CheckSpelling(WordApplication &pWord, const QString &strString, QStringList &pColWords)
+{
+    const int previousPointer = MainPointer().mousePointer();
+    MainPointer().setMousePointer(PointerHourglass);
+
+    // Spelling commands need an open document: a scratch one serves.
+    WordDocument &scratch = pWord.Documents().Add();
+    const int n = pWord.GetSpellingSuggestions(strString).Count();
+    for (int k = 1; k <= n; ++k) {
+        // Asked anew for each item; the speller's cache makes the repeats cheap.
+        pColWords.append(pWord.GetSpellingSuggestions(strString).Item(k).Name());
+    }
+    scratch.Close(wdDoNotSaveChanges);
+
+    MainPointer().setMousePointer(previousPointer);
+    return n;
+}
+
+} // namespace orv::word
