@@ -1,0 +1,124 @@
+#include "doclist/DocumentAdders.h"
+
+#include "doclist/DocumentList.h"
+#include "doclist/FolderWalk.h"
+#include "shell/AppTitle.h"
+#include "shell/ErrorReport.h"
+#include "shell/MousePointer.h"
+#include "shell/PathHelpers.h"
+#include "shell/Prompts.h"
+#include "shell/Settings.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+namespace orv {
+
+void AddFilesByDialog(DocumentList &list)
+{
+    ErrorTrap trap(QString::fromUtf16(AddFilesLocation));
+    QString result;
+    try {
+        result = Prompts::instance().openFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+                                               QStringLiteral("MS Word Files (*.do*)"));
+        if (result.size() > FileDialogResultCapacity)
+            throw Failure(QStringLiteral("The file name buffer is too small"), FileDialogBufferTooSmall);
+    } catch (const Failure &failure) {
+        if (failure.number() == FileDialogBufferTooSmall) {
+            MsgBox(QStringLiteral("You've selected too many files to add.") + QStringLiteral("\r\r")
+                   + QStringLiteral("Please try adding via the \"Add All\" button."));
+            return;
+        }
+        trap.report(100, std::current_exception());
+    } catch (...) {
+        trap.report(100, std::current_exception());
+    }
+
+    if (trap.exitTest(102, [&] { return result.isEmpty(); }))
+        return;
+
+    QStringList parts;
+    trap.run(104, [&] { parts = result.split(QChar(u'\0')); });
+
+    if (trap.test(106, [&] { return parts.size() == 1; })) {
+        trap.run(108, [&] { list.AddDocument(parts.value(0)); });
+        return;
+    }
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        trap.run(110, [&] { list.AddDocument(FixBackslashes(parts.at(0) + PathSeparator + parts.at(i))); });
+}
+
+void AddFolderByExtension(DocumentList &list, PointerOwner &window)
+{
+    ErrorTrap trap(QString::fromUtf16(AddFolderLocation));
+    QString extension;
+    QString folder;
+    QString lastFolder;
+
+    trap.run(100, [&] {
+        extension = Prompts::instance().input(
+            QStringLiteral("Enter file extension to load:") + QStringLiteral("\r\r")
+                + QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)"),
+            AppTitle(), GetSetting(QStringLiteral("Extension"), QStringLiteral("doc")));
+    });
+    if (trap.exitTest(102, [&] { return extension.isEmpty(); }))
+        return;
+    trap.run(104, [&] { SaveSetting(QStringLiteral("Extension"), extension); });
+    trap.run(106, [&] {
+        folder = BrowseForFolder(QStringLiteral("Please select folder:"),
+                                 GetSetting(QStringLiteral("LastFolder"), QString()));
+    });
+    if (trap.exitTest(108, [&] { return folder.isEmpty(); }))
+        return;
+    trap.run(333, [&] { lastFolder = folder; });
+    trap.run(334, [&] { SaveSetting(QStringLiteral("LastFolder"), lastFolder); });
+    trap.run(110, [&] { window.setMousePointer(PointerHourglass); });
+    QStringList colFolders;
+    trap.run(112, [&] {
+        colFolders = QStringList{folder + PathSeparator};
+        GetSubDirectories2016(colFolders, true);
+    });
+    trap.run(114, [&] { AddFolderFiles(list, colFolders, QStringLiteral("*.") + extension); });
+    trap.run(116, [&] { window.setMousePointer(PointerDefault); });
+}
+
+void ClearList(DocumentList &list, const PointerOwner &window)
+{
+    ErrorTrap trap(QString::fromUtf16(ClearListLocation));
+    if (trap.exitTest(100, [&] { return window.mousePointer() == PointerHourglass; }))
+        return;
+    trap.run(102, [&] { list.removeAllEntries(); });
+}
+
+QStringList DroppedLocalPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+void AddDroppedPaths(DocumentList &list, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        try {
+            if (IsFolder(path) == std::optional<bool>(true)) {
+                QStringList colFolders{path + PathSeparator};
+                GetSubDirectories2016(colFolders, true);
+                AddFolderFiles(list, colFolders, QStringLiteral("*.*"));
+            } else {
+                list.AddDocument(path);
+            }
+        } catch (...) {
+            // A drop has no error report of its own: say which path failed and go on with the next.
+            MsgBox(QStringLiteral("Could not add the dropped item %1:\r\r%2").arg(path, DescribeException(std::current_exception())));
+        }
+    }
+}
+
+} // namespace orv

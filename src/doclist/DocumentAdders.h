@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QMimeData;
+
+namespace orv {
+
+class DocumentList;
+class PointerOwner;
+
+inline constexpr char16_t AddFilesLocation[] = u"in Trallivex2021/08/31.Form1.PushButton1_Click ";
+inline constexpr char16_t ClearListLocation[] = u"in Trallivex2021/08/31.Form1.PushButton3_Click ";
+inline constexpr char16_t AddFolderLocation[] = u"in Trallivex2021/08/31.Form1.PushButton5_Click ";
+
+// The file dialog's result text holds at most this many characters (folder, names and the NUL
+// separators), like the common dialog's 32 KiB name buffer. A larger selection is refused as a
+// whole with error 20476.
+inline constexpr int FileDialogResultCapacity = 32767;
+inline constexpr int FileDialogBufferTooSmall = 20476;
+
+// "Add Word File(s)": the multi-select file dialog; one chosen file is appended as returned,
+// several as folder + separator + name, normalised. Too large a selection adds nothing and says so.
+void AddFilesByDialog(DocumentList &list);
+
+// "Add All Word File(s) In Folder": asks for an extension and a folder (remembering both in the
+// settings "Extension" and "LastFolder"), then appends every matching file of the whole tree while
+// the window shows the hourglass.
+void AddFolderByExtension(DocumentList &list, PointerOwner &window);
+
+// "Clear List": removes every entry unless the window is busy.
+void ClearList(DocumentList &list, const PointerOwner &window);
+
+// The local file and folder paths a drag carries, in order; empty when it carries none.
+QStringList DroppedLocalPaths(const QMimeData *data);
+
+// A drop: files are appended unchanged, folders are walked to all depths and all their files
+// (pattern "*.*") appended, each dropped path in turn.
+void AddDroppedPaths(DocumentList &list, const QStringList &paths);
+
+} // namespace orv

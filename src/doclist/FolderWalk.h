@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+
+class DocumentList;
+
+// The walk's own error-report location.
+inline constexpr char16_t FolderWalkLocation[] = u"in Brenhollow2021/08/31.AddFolder.GetSubDirectories2016 ";
+
+// File attribute bits as this program maps them onto POSIX: ReadOnly = not writable by the user,
+// Hidden = name begins with ".", Directory, Archive = regular file, Alias = symbolic link.
+// System is never set, so the refused folder values 22 and 1046 do not occur here.
+enum FileAttribute : int {
+    AttrReadOnly = 1,
+    AttrHidden = 2,
+    AttrSystem = 4,
+    AttrDirectory = 16,
+    AttrArchive = 32,
+    AttrAlias = 1024,
+};
+
+// Longest folder path or name that is still walked, exclusive.
+inline constexpr int WalkNameLimit = 260;
+
+// The attribute value of a path, or -1 when it cannot be examined.
+int FileAttributes(const QString &path);
+
+// True when the name holds a control character (below 32 or 127..159), a "?" or a character the
+// locale could not decode (U+FFFD).
+bool HasOddCharacters(const QString &name);
+
+// True when the path is a regular file that can be opened for reading.
+bool FileIsAccessible(const QString &path);
+
+// Case-insensitive match of a file name against "*.ext", "*.*" or "*" (also "?" and "*" anywhere).
+bool MatchesPattern(const QString &name, const QString &pattern);
+
+// Breadth-first walk: extends colFolders (each entry ending in the separator) with the folders
+// beneath its entries, level by level, in the order the system lists them. Folders that deny
+// listing or vanished are removed. Yields to the event queue per folder.
+void GetSubDirectories2016(QStringList &colFolders, bool bRecurse);
+
+// The names (not paths) of the accessible files of one folder that match the pattern, hidden
+// files included, folders excluded, in the system's order. The folder may end in a separator.
+QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
+
+// Appends the qualifying files of every folder of colFolders to the list, skipping names that
+// begin with "~" and hidden writable regular files (attributes exactly 34, e.g. office lock files).
+void AddFolderFiles(DocumentList &list, const QStringList &colFolders, const QString &pattern);
+
+// The folder picker: the chosen folder without a trailing separator (the root as "/"), or "".
+QString BrowseForFolder(const QString &title, const QString &startFolder);
+
+} // namespace orv
