@@ -134,7 +134,10 @@ int FileAttributes(const QString &path)
         attributes |= AttrDirectory;
     else if (S_ISREG(info.st_mode))
         attributes |= AttrArchive;
-    if (GetFileName(FixBackslashes(path)).startsWith(u'.'))
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(PathSeparator))
+        trimmed.chop(1); // the walk's folders end in a separator: the name is the part before it
+    if (GetFileName(trimmed).startsWith(u'.'))
         attributes |= AttrHidden;
     if (::access(encoded.constData(), W_OK) != 0)
         attributes |= AttrReadOnly;
