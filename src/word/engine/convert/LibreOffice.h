@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace orv::word::engine::convert {
+
+// Headless LibreOffice as a file-format converter. Each conversion starts `soffice` in a process
+// group of its own, with a user profile private to this process (so it neither disturbs nor waits
+// for a LibreOffice the user has open), and kills the whole group when it overruns the timeout.
+class LibreOffice
+{
+public:
+    // The `soffice` found on PATH, or an empty string.
+    static QString findProgram();
+
+    // What to tell a user who has no LibreOffice.
+    static QString installHint();
+
+    explicit LibreOffice(QString program = findProgram(), std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+    bool isAvailable() const { return !m_program.isEmpty(); }
+
+    // Converts input to outputDir/<input's base name>.<extension> with the named export filter
+    // and returns the new file's path. The input is only read. Throws orv::Failure with the cause
+    // (not installed, timed out, failed, produced nothing); the caller adds the document's name.
+    QString convert(const QString &input, const QString &outputDir, const QString &extension,
+                    const QString &filter) const;
+
+private:
+    QString m_program;
+    std::chrono::milliseconds m_timeout;
+};
+
+} // namespace orv::word::engine::convert

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace orv::word::engine::convert {
+
+// The identity of a file's content as far as the conversion cache cares: where it is, how long it
+// is, when it was last written (to the nanosecond) and which inode holds it.
+struct FileStamp {
+    QString path;
+    qint64 size = -1;
+    qint64 mtimeNs = -1;
+    quint64 inode = 0;
+
+    static FileStamp of(const QString &path); // size -1 when the file cannot be read
+    bool operator==(const FileStamp &other) const;
+};
+
+// The per-process folder for conversions: LibreOffice's private profile, scratch folders, and the
+// cache of converted working copies. Removed when the process ends.
+//
+// The cache rule: a legacy document (.doc/.dot/.rtf) is converted once to OOXML, and that OOXML
+// copy is the document's live state for as long as the legacy file keeps the stamp it had when it
+// was converted. Saving such a document in place updates the OOXML copy only, so the legacy file on
+// disk is stale while the cache entry exists; saving it under another path converts back. A legacy
+// file that changes on disk (another stamp) is converted afresh.
+class Workspace
+{
+public:
+    static Workspace &instance();
+
+    QString profileDir() const;
+    // A new empty folder inside the workspace; throws orv::Failure when it cannot be made.
+    QString newScratchDir();
+
+    // The live OOXML copy for this stamp, if one was made.
+    std::optional<QString> cachedCopy(const FileStamp &stamp) const;
+    void remember(const FileStamp &stamp, const QString &ooxmlCopy);
+    void forget(const QString &path);
+
+private:
+    Workspace();
+
+    QTemporaryDir m_root;
+    mutable QMutex m_mutex;
+    QHash<QString, std::pair<FileStamp, QString>> m_cache;
+    int m_scratchCount = 0;
+};
+
+} // namespace orv::word::engine::convert
