@@ -12,9 +12,6 @@ class PointerOwner;
 
 namespace orv::run {
 
-class RunTrap;
-class Yielder;
-
 // The batch spell-check run: "Start Checking" of the main window, and the whole of a command-line
 // run. For each document in turn it makes a working copy in the temporary folder, reads its text,
 // cuts it into words of ASCII letters, looks every occurrence up, has each suspect word corrected

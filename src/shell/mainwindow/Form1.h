@@ -22,6 +22,9 @@ namespace orv {
 
 class DocumentList;
 class HandPointerFeedback;
+namespace run {
+class WindowFrontEnd;
+}
 
 // Ends the program at once: no window closes, no loop runs on. Every setting and every saved
 // document is already on disk (settings are written when they change, documents atomically).
@@ -118,6 +121,7 @@ private:
     HandPointerFeedback *m_pointerFeedback = nullptr; // child object
     bool m_capturingFailures = false;
     std::exception_ptr m_capturedFailure;
+    std::unique_ptr<run::WindowFrontEnd> m_run; // "Start Checking": the spell-check run over this window
 };
 
 // Creates the main window, runs its start-up, shows it and runs the event loop.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "run/RunInterfaces.h"
+
+namespace orv::run {
+
+// Asks through the correction dialog Form2: a window is loaded for the word, filled with the
+// suggestions and the word, shown modally through orv::Prompts, and the program-wide answer
+// strCorrection is read back once it has closed.
+class Form2CorrectionDialog : public CorrectionDialog
+{
+public:
+    DialogAnswer ask(const QString &word, const QStringList &suggestions) override;
+};
+
+} // namespace orv::run

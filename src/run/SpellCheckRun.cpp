@@ -1,0 +1,416 @@
+#include "run/SpellCheckRun.h"
+
+#include "correction/FuzzyCompare.h"
+#include "run/WorkingCopy.h"
+#include "run/Yielder.h"
+#include "shell/ErrorReport.h"
+#include "shell/MousePointer.h"
+#include "shell/PathHelpers.h"
+#include "shell/Prompts.h"
+#include "word/CheckSpelling.h"
+#include "word/Word1.h"
+#include "word/WordApplication.h"
+
+#include <memory>
+
+namespace orv::run {
+
+namespace {
+
+// The error trap of the run: every numbered statement goes through it. A failure is told to the
+// observer and reported in the error report, and the run goes on with the next statement.
+class RunTrap
+{
+public:
+    RunTrap(RunObserver *observer) : m_trap(SpellCheckRun::location()), m_observer(observer) {}
+
+    template<typename Statement>
+    bool run(int line, Statement &&statement)
+    {
+        try {
+            statement();
+            return true;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            if (m_observer)
+                m_observer->statementFailed(line, DescribeException(error));
+            m_trap.report(line, error);
+            return false;
+        }
+    }
+
+    // The test of a conditional statement: a failing test counts as met.
+    template<typename Condition>
+    bool test(int line, Condition &&condition)
+    {
+        bool result = true;
+        run(line, [&] { result = static_cast<bool>(condition()); });
+        return result;
+    }
+
+private:
+    ErrorTrap m_trap;
+    RunObserver *m_observer;
+};
+
+bool isAsciiLetter(QChar ch)
+{
+    const char16_t code = ch.unicode();
+    return (code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z');
+}
+
+} // namespace
+
+// The scan of one working copy and the state that lives for one run.
+class SpellCheckRun::Scan
+{
+public:
+    Scan(SpellCheckRun::FrontEnd &frontEnd, RunTrap &trap, Yielder &yielder, word::WordApplication *objWord)
+        : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord)
+    {
+    }
+
+    enum class Outcome { Checked, Cancelled, Unreadable };
+
+    Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
+
+private:
+    // Returns false when the user cancelled the run at this word.
+    bool checkWord(const QString &strWord);
+    void status(const QString &text)
+    {
+        m_frontEnd.progress.setStatusText(text);
+    }
+    void notify(SuspectWordEvent event)
+    {
+        if (m_frontEnd.observer) {
+            event.document = m_documentPath;
+            m_frontEnd.observer->suspectWord(event);
+        }
+    }
+    void replace(SuspectWordEvent &event, int line, const QString &strWord, const QString &replacement);
+
+    SpellCheckRun::FrontEnd &m_frontEnd;
+    RunTrap &m_trap;
+    Yielder &m_yielder;
+    word::WordApplication *m_objWord;
+
+    QString m_documentPath;
+    QString m_tempCopyPath;
+    // The best suggestion of the fuzzy choice, kept for the whole run.
+    QString m_strBest;
+    // Change All and Ignore All answers, for the rest of this run: the word (exactly as it stands in
+    // the text) and its replacement, or the ignore marker.
+    QHash<QString, QString> m_answerForRestOfRun;
+};
+
+SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
+                                                                const QString &tempCopyPath)
+{
+    m_documentPath = documentPath;
+    m_tempCopyPath = tempCopyPath;
+
+    QString fileName;
+    m_trap.run(146, [&] { fileName = documentPath.split(PathSeparator).constLast(); });
+    m_trap.run(150, [&] { status(QStringLiteral("Reading ") + fileName + QStringLiteral("... please wait.")); });
+    m_trap.run(152, [&] { m_yielder.now(); });
+
+    // A document whose text cannot be read is reported here and skipped: no text, no output.
+    QString strText;
+    if (!m_trap.run(154, [&] { strText = word::ReadDocumentText(tempCopyPath); }))
+        return Outcome::Unreadable;
+
+    QString strWord;
+    const qsizetype length = strText.size();
+    for (qsizetype j = 0; j < length; ++j) {
+        m_yielder.request(); // [160]
+        const QChar ch = strText.at(j);
+        if (isAsciiLetter(ch)) { // [162]
+            strWord += ch;       // [164]
+            continue;
+        }
+        if (strWord.isEmpty()) // [166]
+            continue;
+        if (!checkWord(strWord))
+            return Outcome::Cancelled;
+        strWord.clear(); // [238]
+    }
+    // [240] Letters at the very end, with nothing after them, are not looked up.
+    return Outcome::Checked;
+}
+
+bool SpellCheckRun::Scan::checkWord(const QString &strWord)
+{
+    m_trap.run(168, [&] { status(QStringLiteral("Checking spelling... ") + strWord); });
+    m_trap.run(170, [&] { m_yielder.request(); });
+
+    QStringList colWords; // [172]
+    const bool suspect = m_trap.test(174, [&] {
+        if (!m_objWord)
+            throw Failure(QStringLiteral("The run has no speller instance."));
+        return word::CheckSpelling(*m_objWord, strWord, colWords) > 0;
+    }) && colWords.size() >= 2; // [176], [178]: one suggestion alone leaves the word as it is
+    if (!suspect)
+        return true;
+
+    SuspectWordEvent event;
+    event.word = strWord;
+    event.suggestions = colWords;
+
+    // An answer given with Change All or Ignore All holds for the rest of the run.
+    const auto remembered = m_answerForRestOfRun.constFind(strWord);
+    if (remembered != m_answerForRestOfRun.constEnd()) {
+        event.remembered = true;
+        if (*remembered == IgnoreMarker()) {
+            event.outcome = SuspectWordEvent::Outcome::Ignored;
+            notify(event);
+        } else {
+            replace(event, 234, strWord, *remembered);
+        }
+        return true;
+    }
+
+    // The mode is read for every suspect word; without a dialog every word is corrected automatically.
+    bool automatic = true;
+    m_trap.run(180, [&] { automatic = m_frontEnd.options.automaticCorrection() || !m_frontEnd.dialog; });
+
+    if (automatic) {
+        event.automatic = true;
+        int chosen = -1;
+        m_trap.run(184, [&] {
+            chosen = correction::BestSuggestionIndex(strWord, colWords, [&](int k) {
+                m_trap.run(186, [&] {
+                    status(QStringLiteral("Fuzzy compare... ") + strWord + QStringLiteral(" to ") + colWords.at(k));
+                });
+                m_trap.run(188, [&] { m_yielder.request(); });
+            });
+        });
+        // This program's rule: when no suggestion scores above 0 the word stays as it is; an earlier
+        // word's choice is never used for it.
+        if (chosen < 0) {
+            event.outcome = SuspectWordEvent::Outcome::NoCandidate;
+            notify(event);
+            return true;
+        }
+        m_trap.run(194, [&] { m_strBest = colWords.at(chosen); });
+        replace(event, 200, strWord, m_strBest);
+        return true;
+    }
+
+    // Dialog mode. Suggestions are listed up to the word itself: a word the speller offers back in
+    // the same case counts as correct.
+    bool found = false; // [204]
+    QStringList listed; // [206]
+    for (const QString &suggestion : std::as_const(colWords)) {
+        m_trap.run(210, [&] { status(QStringLiteral("Retrieving possible mistakes... ") + suggestion); });
+        m_trap.run(212, [&] { m_yielder.request(); });
+        if (suggestion == strWord) { // [214]
+            found = true;            // [216]
+            break;
+        }
+        listed << suggestion; // [218]
+    }
+    if (found) { // [222]
+        event.outcome = SuspectWordEvent::Outcome::KnownWord;
+        notify(event);
+        return true;
+    }
+
+    DialogAnswer answer{strWord, false};
+    m_trap.run(226, [&] { answer = m_frontEnd.dialog->ask(strWord, listed); });
+    if (answer.correction.isEmpty()) { // [228]
+        event.outcome = SuspectWordEvent::Outcome::Cancelled;
+        notify(event);
+        return false; // [230]
+    }
+    if (answer.forRestOfRun)
+        m_answerForRestOfRun.insert(strWord, answer.correction);
+    if (answer.correction == IgnoreMarker()) { // [232]
+        event.outcome = SuspectWordEvent::Outcome::Ignored;
+        notify(event);
+        return true;
+    }
+    replace(event, 234, strWord, answer.correction);
+    return true;
+}
+
+void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QString &strWord,
+                                  const QString &replacement)
+{
+    event.correction = replacement;
+    const bool applied =
+        m_trap.run(line, [&] { word::ReplaceInDocument(m_tempCopyPath, strWord, replacement); });
+    event.outcome = applied ? SuspectWordEvent::Outcome::Replaced : SuspectWordEvent::Outcome::ReplaceFailed;
+    notify(event);
+}
+
+SpellCheckRun::SpellCheckRun(FrontEnd frontEnd) : m_frontEnd(frontEnd)
+{
+}
+
+SpellCheckRun::~SpellCheckRun() = default;
+
+QString SpellCheckRun::location()
+{
+    return QStringLiteral("in Trallivex2021/08/31.Form1.PushButton2_Click ");
+}
+
+QString SpellCheckRun::doneText()
+{
+    return QStringLiteral("Done.");
+}
+
+QString SpellCheckRun::noFilesText()
+{
+    return QStringLiteral("No files added.");
+}
+
+QString SpellCheckRun::folderMissingText()
+{
+    return QStringLiteral("Folder does not exist. Please select another folder.");
+}
+
+QString SpellCheckRun::noOutputChoiceText()
+{
+    return QStringLiteral("Please choose where to save the checked documents.");
+}
+
+SpellCheckRun::Result SpellCheckRun::execute()
+{
+    if (m_runActive) // [100]
+        return Result::AlreadyActive;
+    m_runActive = true; // [102]
+    // [264] RunActive is cleared however the run ends.
+    struct ClearActive
+    {
+        bool &flag;
+        ~ClearActive() { flag = false; }
+    } clearActive{m_runActive};
+
+    RunTrap trap(m_frontEnd.observer);
+    RunProgress &progress = m_frontEnd.progress;
+    RunOptions &options = m_frontEnd.options;
+    RunObserver *observer = m_frontEnd.observer;
+
+    if (trap.test(104, [&] { return m_frontEnd.documents.count() == 0; })) {
+        MsgBox(noFilesText()); // [262]
+        return Result::NoFiles;
+    }
+    // This program's rule: with neither output option selected there is nowhere to save, so the
+    // run does not start.
+    OutputChoice choice = OutputChoice::None;
+    trap.run(106, [&] { choice = options.outputChoice(); });
+    if (choice == OutputChoice::None) {
+        MsgBox(noOutputChoiceText());
+        return Result::NoOutputChoice;
+    }
+    const bool folderOk = trap.test(106, [&] {
+        return choice == OutputChoice::OriginalFolder || IsFolder(options.outputFolder()).value_or(false);
+    });
+    if (!folderOk) {
+        MsgBox(folderMissingText()); // [260]
+        return Result::FolderMissing;
+    }
+
+    trap.run(108, [&] { m_frontEnd.pointer.setMousePointer(PointerHourglass); });
+    std::unique_ptr<word::WordApplication> objWord;
+    trap.run(110, [&] { objWord = word::WordApplication::create(); });
+    trap.run(112, [&] {
+        if (!objWord)
+            throw Failure(QStringLiteral("The speller instance was not created."));
+        objWord->setVisible(false);
+    });
+
+    Yielder yielder(progress);
+    Scan scan(m_frontEnd, trap, yielder, objWord.get());
+
+    // A failure to count the list leaves nothing to walk.
+    int n = 0;
+    trap.run(114, [&] { n = m_frontEnd.documents.count(); });
+    for (int i = 1; i <= n; ++i) {
+        DocumentEvent done;
+        done.position = i;
+        auto finish = [&](DocumentEvent::Outcome outcome, const QString &reason = QString()) {
+            done.outcome = outcome;
+            done.reason = reason;
+            if (observer)
+                observer->documentFinished(done);
+        };
+
+        QString path;
+        const bool entryRead = trap.run(116, [&] { path = m_frontEnd.documents.entryText(i); });
+        done.document = path;
+        trap.run(118, [&] { progress.setProgressValue(double(i) / double(n) * 100.0); });
+        trap.run(120, [&] { progress.setStatusText(QStringLiteral("Processing: ") + GetFileName(path)); });
+        trap.run(122, [&] { yielder.now(); });
+        // This program's rule: an entry that vanished from the list during the run was reported
+        // above and is skipped.
+        if (!entryRead) {
+            finish(DocumentEvent::Outcome::Skipped, QStringLiteral("The list entry %1 no longer exists.").arg(i));
+            continue;
+        }
+        if (observer)
+            observer->documentStarted(i, n, path);
+
+        // Both paths start empty for each document, so a failure below never reuses the previous
+        // document's copy or output.
+        QString tempCopyPath;
+        QString outputPath;
+        trap.run(124, [&] { tempCopyPath = WorkingCopyPath(TempFolder(), path); });
+        trap.run(126, [&] { tempCopyPath = FixBackslashes(tempCopyPath); });
+        trap.run(128, [&] { DeleteFileQuietly(tempCopyPath); });
+
+        OutputChoice documentChoice = OutputChoice::None;
+        trap.run(130, [&] { documentChoice = options.outputChoice(); });
+        if (documentChoice == OutputChoice::ChosenFolder) {
+            trap.run(132, [&] { outputPath = options.outputFolder() + PathSeparatorText() + GetFileName(path); });
+        } else if (documentChoice == OutputChoice::OriginalFolder) { // [134]
+            trap.run(136, [&] { outputPath = GetFolderPart(path) + PathSeparatorText() + GetFileName(path); });
+        }
+        trap.run(138, [&] { outputPath = FixBackslashes(outputPath); });
+        done.outputPath = outputPath;
+
+        // A copy that failed is reported and the document skipped, even when an older file of that
+        // name is still there.
+        const bool copied = trap.run(140, [&] {
+            if (tempCopyPath.isEmpty())
+                throw Failure(QStringLiteral("No working copy name for %1.").arg(path));
+            CopyToWorkingCopy(path, tempCopyPath);
+        });
+        if (!copied || !FileExists(tempCopyPath)) { // [142]
+            finish(DocumentEvent::Outcome::Skipped, QStringLiteral("The working copy could not be made."));
+            continue;
+        }
+
+        const Scan::Outcome outcome = scan.checkDocument(path, tempCopyPath); // [144]-[240]
+        if (outcome == Scan::Outcome::Cancelled) { // [242]
+            finish(DocumentEvent::Outcome::Cancelled);
+            break;
+        }
+        if (outcome == Scan::Outcome::Unreadable) {
+            finish(DocumentEvent::Outcome::Skipped, QStringLiteral("The document's text could not be read."));
+            continue;
+        }
+        // The save is synchronous and atomic: closing the window cannot leave a half-written file.
+        const bool saved = trap.run(244, [&] {
+            if (outputPath.isEmpty())
+                throw Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
+                                  .arg(path));
+            word::SaveDocumentAs(tempCopyPath, outputPath);
+        });
+        finish(saved ? DocumentEvent::Outcome::Saved : DocumentEvent::Outcome::SaveFailed);
+    }
+
+    trap.run(248, [&] {
+        if (objWord)
+            objWord->Quit(word::wdDoNotSaveChanges);
+    });
+    trap.run(250, [&] { objWord.reset(); });
+    trap.run(252, [&] { m_frontEnd.pointer.setMousePointer(PointerDefault); });
+    trap.run(254, [&] { progress.setProgressValue(0); });
+    trap.run(256, [&] { progress.setStatusText(QStringLiteral("Progress Bar")); });
+    MsgBox(doneText()); // [258]
+    return Result::Done;
+}
+
+} // namespace orv::run

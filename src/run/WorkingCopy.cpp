@@ -1,0 +1,133 @@
+#include "run/WorkingCopy.h"
+
+#include "shell/ErrorReport.h"
+#include "shell/PathHelpers.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv::run {
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports whether the close succeeded (a full disk can show only here).
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TempFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TEMP");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+
+    const QString folder = QDir::tempPath() + PathSeparatorText() + QStringLiteral("orvanite-")
+        + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw Failure(QStringLiteral("Cannot create the temporary folder %1: %2").arg(folder, systemError(errno)));
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0)
+        throw Failure(QStringLiteral("Cannot examine the temporary folder %1: %2").arg(folder, systemError(errno)));
+    // Someone else's folder, a link or a folder others can enter would let them see or swap the copies.
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid() || (status.st_mode & 077) != 0)
+        throw Failure(QStringLiteral("The temporary folder %1 is not a folder private to this user; "
+                                     "remove it or set TEMP to another folder.")
+                          .arg(folder));
+    return folder;
+}
+
+QString WorkingCopyPath(const QString &tempFolder, const QString &documentPath)
+{
+    return tempFolder + PathSeparatorText() + RemoveExtension(GetFileName(documentPath)).left(8) + QStringLiteral(".")
+        + GetExtension(documentPath);
+}
+
+void CopyToWorkingCopy(const QString &documentPath, const QString &copyPath)
+{
+    const QByteArray source = QFile::encodeName(documentPath);
+    const QByteArray target = QFile::encodeName(copyPath);
+
+    FileDescriptor in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw Failure(QStringLiteral("Cannot open %1 to copy it: %2").arg(documentPath, systemError(errno)));
+    struct stat status {};
+    if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw Failure(QStringLiteral("Cannot copy %1: it is not a regular file.").arg(documentPath));
+
+    FileDescriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        throw Failure(QStringLiteral("Cannot create the working copy %1 of %2: %3")
+                          .arg(copyPath, documentPath, systemError(errno)));
+
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || !writeAll(out.get(), buffer, got)) {
+            const int error = errno;
+            ::unlink(target.constData());
+            throw Failure(QStringLiteral("Cannot copy %1 to the working copy %2: %3")
+                              .arg(documentPath, copyPath, systemError(error)));
+        }
+    }
+    if (!out.close()) {
+        const int error = errno;
+        ::unlink(target.constData());
+        throw Failure(QStringLiteral("Cannot copy %1 to the working copy %2: %3")
+                          .arg(documentPath, copyPath, systemError(error)));
+    }
+}
+
+} // namespace orv::run
