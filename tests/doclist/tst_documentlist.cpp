@@ -60,7 +60,7 @@ QPoint centreOf(DocumentList &list, int position)
     return list.visualItemRect(list.topLevelItem(position - 1)).center();
 }
 
-const QString DragIcon = QStringLiteral(ORVANITE_TEST_DATA "/../../resources/program/drag.ico");
+const QString DragIcon = QStringLiteral(ORVANITE_CORPUS "/../../resources/program/drag.ico");
 
 // Sends a drop of the given data onto the list, as a drag from another program would.
 bool drop(DocumentList &list, QMimeData &data)
