@@ -8,6 +8,9 @@ namespace orv {
 
 class DocumentList;
 
+// Where the "Load Sample/Example Files" handler reports a failure of LoadSampleFiles (line 100).
+inline constexpr char16_t LoadSamplesLocation[] = u"in Trallivex2021/08/31.Form1.PushButton6_Click ";
+
 // The key that scrambles the recorded sample list in the setting "Snapshot".
 inline constexpr char16_t SampleListKey[] = u"tealbird";
 
