@@ -116,7 +116,6 @@ private:
     Hooks m_hooks;
     int m_mousePointer = PointerDefault;
     std::optional<QCursor> m_customCursor;
-    QString m_progressText;
     QString m_lastOutputFolder;
     HandPointerFeedback *m_pointerFeedback = nullptr; // child object
     bool m_capturingFailures = false;
