@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us
-  xvfb xauth
+  xvfb xauth fonts-liberation
   libreoffice-writer-nogui
 )
 

@@ -8,8 +8,10 @@
 #include "shell/HomePage.h"
 #include "shell/Settings.h"
 #include "shell/mainwindow/Form1.h"
+#include "shell/samples/Samples.h"
 #include "word/Word1.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -41,7 +43,7 @@ struct StartUp
         Form1::Hooks hooks;
         hooks.programFolder = programFolder.path();
         hooks.randomDraw = [this] { calls << QStringLiteral("draw"); return 1; };
-        hooks.recordSampleList = [this] { calls << QStringLiteral("samples"); };
+        hooks.recordSampleList = [this](const QString &) { calls << QStringLiteral("samples"); };
         hooks.desktopFolder = [] { return Desktop; };
         hooks.testWordInstance = [this](void (*)()) { calls << QStringLiteral("probe"); };
         hooks.endProgram = [this] { ++ends; };
@@ -86,6 +88,7 @@ private slots:
     void designedLook();
     void firstStart();
     void startUpOrder();
+    void recordsSamplesOfTheProgramFolder();
     void restoresStoredOptions_data();
     void restoresStoredOptions();
     void restoresOutputFolder_data();
@@ -203,8 +206,9 @@ void TestForm1::startUpOrder()
 {
     StartUp s;
     // A recorder that succeeds stops the second attempt.
-    s.form->hooks().recordSampleList = [&] {
+    s.form->hooks().recordSampleList = [&](const QString &folder) {
         s.calls << QStringLiteral("samples");
+        QCOMPARE(folder, s.programFolder.path());
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Form1")); // caption comes later
         SaveSetting(QStringLiteral("Snapshot"), QStringLiteral("x"));
     };
@@ -217,6 +221,23 @@ void TestForm1::startUpOrder()
     };
     s.form->formLoad();
     QCOMPARE(s.calls, (QStringList{QStringLiteral("draw"), QStringLiteral("samples"), QStringLiteral("probe")}));
+}
+
+void TestForm1::recordsSamplesOfTheProgramFolder()
+{
+    StartUp s;
+    s.form->hooks().recordSampleList = Form1::defaultHooks().recordSampleList;
+    QVERIFY(QDir(s.programFolder.path()).mkdir(QStringLiteral("Samples")));
+    QFile sample(s.programFolder.filePath(QStringLiteral("Samples/a.docx")));
+    QVERIFY(sample.open(QIODevice::WriteOnly));
+    sample.close();
+    s.form->formLoad();
+    QVERIFY(s.prompts.records.isEmpty());
+    QVERIFY(!setting("Snapshot").isEmpty());
+    DocumentList list;
+    LoadSampleFiles(list, s.programFolder.path());
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.entryText(1), sample.fileName());
 }
 
 void TestForm1::restoresStoredOptions_data()
@@ -328,7 +349,7 @@ void TestForm1::failingStepIsReportedAndStartUpGoesOn()
     } else if (step == u"draw") {
         s.form->hooks().randomDraw = []() -> int { throw Failure(QStringLiteral("no clock")); };
     } else if (step == u"samples") {
-        s.form->hooks().recordSampleList = [] { throw Failure(QStringLiteral("Overflow"), 6); };
+        s.form->hooks().recordSampleList = [](const QString &) { throw Failure(QStringLiteral("Overflow"), 6); };
     } else {
         // A store that cannot be written: its folder is a file.
         QFile blocker(s.settings.path() + QStringLiteral("/Quenmark"));

@@ -42,7 +42,7 @@ public:
     {
         QString programFolder;                                   // the executable's folder
         std::function<int()> randomDraw;                         // 1..100 for the home page
-        std::function<void()> recordSampleList;                  // records the samples at the first start
+        std::function<void(const QString &)> recordSampleList;  // records the samples (program folder)
         std::function<QString()> desktopFolder;                  // default of the output folder
         std::function<void(void (*)())> testWordInstance;        // the word processor probe
         std::function<void()> endProgram;                        // ends the program at once
