@@ -4,6 +4,9 @@
 
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace orv::word::engine {
 
 namespace {
@@ -122,7 +125,29 @@ QByteArray ZipPackage::read(const QString &name) const
     const auto it = m_indexByFoldedName.constFind(foldName(name));
     if (it == m_indexByFoldedName.constEnd())
         failDocument(m_documentName, QStringLiteral("the package has no part \"%1\"").arg(name));
-    const zip_uint64_t index = zip_uint64_t(*it);
+    QByteArray bytes;
+    const qint64 size = readEntry(*it, name, &bytes);
+    m_totalRead += size;
+    return bytes;
+}
+
+void ZipPackage::verifyAll() const
+{
+    qint64 total = 0;
+    const zip_int64_t count = zip_get_num_entries(m_archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(m_archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QStringLiteral("#%1").arg(i);
+        total += readEntry(i, name, nullptr);
+        if (total > m_limits.maxTotalSize)
+            failDocument(m_documentName, QStringLiteral("the package is too large uncompressed (more than %1 bytes)")
+                                             .arg(m_limits.maxTotalSize));
+    }
+}
+
+qint64 ZipPackage::readEntry(qint64 entry, const QString &name, QByteArray *sink) const
+{
+    const zip_uint64_t index = zip_uint64_t(entry);
     zip_t *archive = m_archive.get();
 
     zip_stat_t stat;
@@ -133,18 +158,27 @@ QByteArray ZipPackage::read(const QString &name) const
     if (stat.size > zip_uint64_t(std::max<qint64>(budget, 0)))
         failDocument(m_documentName,
                      QStringLiteral("the part \"%1\" is too large (%2 bytes uncompressed)").arg(name).arg(stat.size));
+    const qint64 declared = qint64(stat.size);
 
     FilePtr file(zip_fopen_index(archive, index, 0));
     if (!file)
         failDocument(m_documentName, QStringLiteral("the part \"%1\" cannot be read (%2)")
                                          .arg(name, QString::fromUtf8(zip_strerror(archive))));
 
-    // Read no more than the directory promised, plus one byte to notice a longer stream.
-    const qint64 declared = qint64(stat.size);
-    QByteArray bytes(declared + 1, Qt::Uninitialized);
+    // Never more than the directory promised, plus one byte to notice a longer stream.
+    QByteArray chunk;
+    char *target = nullptr;
+    if (sink) {
+        sink->resize(declared + 1);
+        target = sink->data();
+    } else {
+        chunk.resize(64 * 1024);
+    }
     qint64 filled = 0;
-    while (filled < bytes.size()) {
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, zip_uint64_t(bytes.size() - filled));
+    while (filled <= declared) {
+        char *into = sink ? target + filled : chunk.data();
+        const qint64 room = sink ? declared + 1 - filled : std::min<qint64>(chunk.size(), declared + 1 - filled);
+        const zip_int64_t got = zip_fread(file.get(), into, zip_uint64_t(room));
         if (got < 0) {
             const QString cause = QString::fromUtf8(zip_file_strerror(file.get()));
             failDocument(m_documentName,
@@ -157,9 +191,9 @@ QByteArray ZipPackage::read(const QString &name) const
     if (filled != declared)
         failDocument(m_documentName, QStringLiteral("the zip package is damaged (\"%1\" is not the size its "
                                                     "directory gives)").arg(name));
-    bytes.truncate(filled);
-    m_totalRead += filled;
-    return bytes;
+    if (sink)
+        sink->truncate(filled);
+    return filled;
 }
 
 QByteArray ZipPackage::rewritten(const std::map<QString, QByteArray> &replacements, Compression compression) const
@@ -168,9 +202,16 @@ QByteArray ZipPackage::rewritten(const std::map<QString, QByteArray> &replacemen
         return m_data;
 
     ErrorHolder holder;
-    SourcePtr source(zip_source_buffer_create(m_data.constData(), zip_uint64_t(m_data.size()), 0, &holder.error));
-    if (!source)
+    // The buffer source takes its own copy: writing replaces and frees the source's buffer.
+    void *copy = std::malloc(size_t(m_data.size()));
+    if (!copy)
+        failDocument(m_documentName, QStringLiteral("not enough memory to write the new package"));
+    std::memcpy(copy, m_data.constData(), size_t(m_data.size()));
+    SourcePtr source(zip_source_buffer_create(copy, zip_uint64_t(m_data.size()), 1, &holder.error));
+    if (!source) {
+        std::free(copy);
         failDocument(m_documentName, QStringLiteral("cannot prepare the new package (%1)").arg(holder.text()));
+    }
     zip_t *raw = zip_open_from_source(source.get(), 0, &holder.error);
     if (!raw)
         failDocument(m_documentName, openFailureCause(zip_error_code_zip(&holder.error)));

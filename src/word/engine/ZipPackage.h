@@ -53,6 +53,11 @@ public:
     // Throws orv::Failure naming the document, the entry and the cause.
     QByteArray read(const QString &name) const;
 
+    // Reads every entry to its end, without keeping the data, so that a damaged entry (wrong
+    // checksum, wrong size, beyond the limits) is found before the package is copied into a new one.
+    // Throws orv::Failure naming the document, the entry and the cause.
+    void verifyAll() const;
+
     // A new zip: the entries of this one in their order, with the entries named in replacements
     // (stored names) given new contents compressed as asked. Throws orv::Failure.
     QByteArray rewritten(const std::map<QString, QByteArray> &replacements, Compression compression) const;
@@ -68,6 +73,8 @@ private:
     Limits m_limits;
     std::unique_ptr<zip_t, ZipCloser> m_archive;
     QHash<QString, qint64> m_indexByFoldedName;
+    // Reads entry index, handing each chunk to sink (which may be null); returns the byte count.
+    qint64 readEntry(qint64 index, const QString &name, QByteArray *sink) const;
     mutable qint64 m_totalRead = 0;
 };
 

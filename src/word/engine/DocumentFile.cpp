@@ -1,0 +1,73 @@
+#include "word/engine/DocumentFile.h"
+
+#include "word/engine/EngineError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace orv::word::engine {
+
+namespace {
+
+QByteArray readUpTo(const QString &path, qint64 maxBytes, bool whole)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        failDocument(path, QStringLiteral("the file does not exist"));
+    if (info.isDir())
+        failDocument(path, QStringLiteral("this is a folder, not a document"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        failDocument(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    const qint64 size = file.size();
+    if (size == 0)
+        failDocument(path, QStringLiteral("the file is empty (0 bytes)"));
+    if (size > MaxDocumentFileSize)
+        failDocument(path, QStringLiteral("the file is too large (%1 bytes)").arg(size));
+    QByteArray bytes = file.read(whole ? MaxDocumentFileSize + 1 : maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        failDocument(path, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+    if (bytes.size() > MaxDocumentFileSize)
+        failDocument(path, QStringLiteral("the file is too large"));
+    if (bytes.isEmpty())
+        failDocument(path, QStringLiteral("the file is empty (0 bytes)"));
+    return bytes;
+}
+
+} // namespace
+
+QByteArray readDocumentFile(const QString &path)
+{
+    return readUpTo(path, MaxDocumentFileSize, true);
+}
+
+QByteArray readDocumentHead(const QString &path, qint64 maxBytes)
+{
+    return readUpTo(path, maxBytes, false);
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        failDocument(path, QStringLiteral("cannot save: the folder \"%1\" does not exist").arg(info.absolutePath()));
+    if (info.isDir())
+        failDocument(path, QStringLiteral("cannot save: a folder has this name"));
+    QSaveFile file(path);
+    // Never write through the target in place: without the temporary file there is no atomic save.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        failDocument(path, QStringLiteral("cannot save: %1").arg(file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString cause = file.errorString();
+        file.cancelWriting();
+        failDocument(path, QStringLiteral("cannot save: %1").arg(cause));
+    }
+    // commit() flushes the temporary file to disk and renames it over the target.
+    if (!file.commit())
+        failDocument(path, QStringLiteral("cannot save: %1").arg(file.errorString()));
+}
+
+} // namespace orv::word::engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <string>
+
+namespace orv::word::engine::ooxml {
+
+// The qualified element and attribute names of one WordprocessingML part, spelled with the prefixes
+// the part itself binds (transitional and Strict documents use different namespace names, and a
+// writer may choose any prefix). Compared as plain strings, which keeps the walks fast.
+class WordNames
+{
+public:
+    static constexpr const char *WordTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    static constexpr const char *WordStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+
+    // Reads the namespace declarations of the part's root element.
+    explicit WordNames(pugi::xml_node root);
+
+    bool isStrict() const { return m_strict; }
+    // Whether the root binds the WordprocessingML namespace at all.
+    bool hasWordNamespace() const { return m_hasWord; }
+
+    // Element names, e.g. w("p") == "w:p".
+    std::string w(const char *local) const { return m_w + local; }
+    std::string mc(const char *local) const { return m_mc + local; }
+    std::string m(const char *local) const { return m_m + local; }
+    std::string r(const char *local) const { return m_r + local; }
+
+    // Most used names, built once.
+    std::string p, r_, t, tab, ptab, br, cr, sym, noBreakHyphen, softHyphen, tbl, tr, tc, delText, instrText,
+        fldChar, fldSimple, del, ins, moveFrom, moveTo, hyperlink, sdt, sdtContent, smartTag, customXml, dir, bdo,
+        txbxContent, pPr, rPr, sectPr, body, alternateContent, choice, fallback, mathT, oMath, oMathPara, type, val,
+        charAttr, fldCharType, relId, headerReference, footerReference, titlePg;
+
+    static bool is(pugi::xml_node node, const std::string &name) { return std::strcmp(node.name(), name.c_str()) == 0; }
+
+private:
+    std::string m_w = "w:", m_mc = "mc:", m_m = "m:", m_r = "r:";
+    bool m_strict = false;
+    bool m_hasWord = false;
+};
+
+} // namespace orv::word::engine::ooxml
