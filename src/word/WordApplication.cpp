@@ -153,7 +153,7 @@ void WordShape::Select()
 // ---- document ----
 
 WordDocument::WordDocument(WordApplication &application, QString path, std::shared_ptr<engine::Document> document)
-    : m_application(application), m_path(std::move(path)), m_document(std::move(document))
+    : m_application(application), m_path(std::move(path)), m_openedPath(m_path), m_document(std::move(document))
 {
 }
 
@@ -197,8 +197,7 @@ void WordDocument::SaveAs(const QString &path, engine::Document::Compression com
     if (path.isEmpty())
         throw Failure(QStringLiteral("Saving %1: no file name was given.").arg(describe()));
     // The engine's failure already names the target and the cause; the target is as it was.
-    m_document->saveAs(path, compression);
-    m_application.source().saved(path, m_document);
+    m_application.source().save(m_openedPath, m_document, path, compression);
     m_path = path;
     m_savedSinceChange = true;
 }
@@ -209,7 +208,7 @@ void WordDocument::Close(int saveChanges)
     if (saveChanges == wdSaveChanges && !m_savedSinceChange && m_document)
         SaveAs(m_path);
     if (!m_savedSinceChange && m_document)
-        m_application.source().discard(m_path, m_document);
+        m_application.source().discard(m_openedPath, m_document);
     m_closed = true;
     m_document.reset();
     m_application.closed(*this);
@@ -255,7 +254,7 @@ WordApplication::~WordApplication()
     // Released without Quit (after a failure): changed documents must not stay in the shared source.
     for (WordDocument *document : m_open) {
         if (!document->m_savedSinceChange && document->m_document)
-            m_source->discard(document->m_path, document->m_document);
+            m_source->discard(document->m_openedPath, document->m_document);
     }
 }
 

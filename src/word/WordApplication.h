@@ -42,8 +42,10 @@ public:
     virtual ~DocumentSource() = default;
     // The parsed document at path. Throws orv::Failure naming the document and the cause.
     virtual std::shared_ptr<engine::Document> open(const QString &path) = 0;
-    // document was written to path.
-    virtual void saved(const QString &path, const std::shared_ptr<engine::Document> &document) = 0;
+    // Writes document (opened from openedPath) to path; a document changed and saved elsewhere is no
+    // longer the document of openedPath. Throws orv::Failure naming path and the cause.
+    virtual void save(const QString &openedPath, const std::shared_ptr<engine::Document> &document, const QString &path,
+                      engine::Document::Compression compression) = 0;
     // document (opened from path) was changed and then closed without a save: forget it.
     virtual void discard(const QString &path, const std::shared_ptr<engine::Document> &document) = 0;
 };
@@ -236,6 +238,7 @@ private:
 
     WordApplication &m_application;
     QString m_path;
+    QString m_openedPath; // the file it was opened from, for the document source
     std::shared_ptr<engine::Document> m_document;
     bool m_closed = false;
     bool m_savedSinceChange = true;

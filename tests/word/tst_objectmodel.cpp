@@ -76,7 +76,12 @@ public:
         opened.append(path);
         return next;
     }
-    void saved(const QString &path, const std::shared_ptr<engine::Document> &) override { savedPaths.append(path); }
+    void save(const QString &, const std::shared_ptr<engine::Document> &document, const QString &path,
+              engine::Document::Compression compression) override
+    {
+        document->saveAs(path, compression);
+        savedPaths.append(path);
+    }
     void discard(const QString &path, const std::shared_ptr<engine::Document> &) override { discarded.append(path); }
 };
 

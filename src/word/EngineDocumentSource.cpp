@@ -1,0 +1,58 @@
+#include "word/WordApplication.h"
+
+#include "word/engine/DocumentCache.h"
+
+#include <QFileInfo>
+
+namespace orv::word {
+
+namespace {
+
+// The engine's documents, kept in one cache for the whole process: a series of replace-and-save
+// cycles on the same working copy parses it once.
+class EngineSource : public DocumentSource
+{
+public:
+    std::shared_ptr<engine::Document> open(const QString &path) override { return m_cache.open(path); }
+
+    void save(const QString &openedPath, const std::shared_ptr<engine::Document> &document, const QString &path,
+              engine::Document::Compression compression) override
+    {
+        if (sameFile(openedPath, path)) {
+            m_cache.saveAs(document, path, compression);
+            return;
+        }
+        // Saved under another name: the new file is read afresh when someone opens it, and a changed
+        // document no longer matches the file it came from.
+        const bool changed = document->isModified();
+        document->saveAs(path, compression);
+        m_cache.forget(path);
+        if (changed)
+            m_cache.forget(openedPath);
+    }
+
+    void discard(const QString &path, const std::shared_ptr<engine::Document> &) override { m_cache.forget(path); }
+
+private:
+    static bool sameFile(const QString &a, const QString &b)
+    {
+        return a == b || QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    }
+
+    engine::DocumentCache m_cache;
+};
+
+} // namespace
+
+std::shared_ptr<DocumentSource> EngineDocumentSource()
+{
+    static const auto source = std::make_shared<EngineSource>();
+    return source;
+}
+
+std::unique_ptr<WordApplication> WordApplication::create()
+{
+    return create(Speller::defaultSpeller(), EngineDocumentSource());
+}
+
+} // namespace orv::word

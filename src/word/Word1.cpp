@@ -1,0 +1,140 @@
+#include "word/Word1.h"
+
+#include "shell/MousePointer.h"
+#include "shell/Prompts.h"
+#include "word/WordApplication.h"
+
+namespace orv::word {
+
+namespace {
+
+void hourglass()
+{
+    MainPointer().setMousePointer(PointerHourglass);
+}
+
+// The fixed find settings of every replace-all, in the order they are set.
+void applyFindSettings(WordFind &find, const QString &strFind, const QString &strReplace)
+{
+    find.Text = strFind;
+    find.Replacement.Text = strReplace;
+    find.Forward = true;
+    find.Wrap = wdFindContinue;
+    find.Format = false;
+    find.MatchCase = false;
+    find.MatchWholeWord = false; // recorded only: matching is always by whole words
+    find.MatchWildcards = false;
+    find.MatchSoundsLike = false;
+    find.MatchAllWordForms = false;
+}
+
+} // namespace
+
+QString ReadDocumentText(const QString &strPath)
+{
+    hourglass();
+    const std::unique_ptr<WordApplication> word = WordApplication::create();
+    hourglass();
+    WordDocument &document = word->Documents().Open(strPath);
+    hourglass();
+    const WordRange range = document.Range();
+    hourglass();
+    const QString text = range.Text();
+    hourglass();
+    document.Close();
+    hourglass();
+    word->Quit();
+    hourglass();
+    return text;
+}
+
+void ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace)
+{
+    const std::unique_ptr<WordApplication> word = WordApplication::create();
+    word->Documents().Open(strPath);
+
+    // The main story: the selection lies at its start after opening.
+    applyFindSettings(word->Selection().Find(), strFind, strReplace);
+    word->Selection().Find().Execute(wdReplaceAll);
+
+    // The text boxes among the floating shapes.
+    const int shapeCount = word->ActiveDocument().Shapes().Count();
+    for (int i = 1; i <= shapeCount; ++i) {
+        if (word->ActiveDocument().Shapes().Item(i).Type() != msoTextBox)
+            continue;
+        word->ActiveDocument().Shapes().Item(i).Select();
+        word->Selection().WholeStory();
+        word->Selection().Find().ClearFormatting();
+        word->Selection().Find().Replacement.ClearFormatting();
+        applyFindSettings(word->Selection().Find(), strFind, strReplace);
+        word->Selection().Find().Execute(wdReplaceAll);
+    }
+
+    // The header and the footer of the current page, reached through the print view.
+    WordView &view = word->ActiveWindow().ActivePane().View();
+    const int previousViewType = view.Type();
+    view.setType(wdPrintView);
+    view.setSeekView(wdSeekCurrentPageHeader);
+    applyFindSettings(word->Selection().Find(), strFind, strReplace);
+    word->Selection().Find().Execute(wdReplaceAll);
+    view.setSeekView(wdSeekCurrentPageFooter);
+    applyFindSettings(word->Selection().Find(), strFind, strReplace);
+    word->Selection().Find().Execute(wdReplaceAll);
+    view.setType(previousViewType);
+
+    word->Application().setDisplayAlerts(false);
+    // The working copy is saved over itself, quickly; the final save compresses fully.
+    word->ActiveDocument().SaveAs(strPath, engine::Document::Compression::Fast);
+    word->Quit();
+}
+
+void SaveDocumentAs(const QString &strPath, const QString &strNewPath)
+{
+    const std::unique_ptr<WordApplication> word = WordApplication::create();
+    word->Documents().Open(strPath);
+    word->Application().setDisplayAlerts(false);
+    word->ActiveDocument().SaveAs(strNewPath, engine::Document::Compression::Full);
+    word->Quit();
+}
+
+bool CanCreateWordInstance()
+{
+    const std::unique_ptr<WordApplication> word = WordApplication::create();
+    try {
+        word->Quit();
+    } catch (...) {
+        // a failing Quit does not matter to the probe
+    }
+    return true;
+}
+
+QString WordInstanceErrorText()
+{
+    const QString gap = QStringLiteral("\r\n\r\n");
+    return QStringLiteral("Error 842001. A normal instance of Word could not be created.") + gap
+        + QStringLiteral("1. Please make sure Word is installed on this computer.") + gap
+        + QStringLiteral("2. Please open Word normally and make sure a blank document opens immediately without any "
+                         "interrupting window (such as an Word file recovery window).")
+        + gap
+        + QStringLiteral("3. Please make sure that when you double-click on a DOC or DOCX file that Word opens "
+                         "normally without any interrupting messages.")
+        + gap
+        + QStringLiteral("4. All versions of Word are supported by this software except for the rare Word Starter "
+                         "and Student editions.");
+}
+
+void TestWordInstance(void (*endProgram)())
+{
+    bool created = false;
+    try {
+        created = CanCreateWordInstance();
+    } catch (...) {
+        created = false; // the probe skips failing steps without a message
+    }
+    if (!created) {
+        MsgBox(WordInstanceErrorText());
+        endProgram();
+    }
+}
+
+} // namespace orv::word

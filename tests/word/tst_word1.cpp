@@ -1,0 +1,307 @@
+#include "word/Word1.h"
+
+#include "word/Speller.h"
+#include "word/WordApplication.h"
+#include "word/engine/Document.h"
+
+#include "support/DocxFixture.h"
+#include "support/ScriptedPrompts.h"
+#include "shell/ErrorReport.h"
+#include "shell/MousePointer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv::word;
+using orv::test::DocxFixture;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template<typename Statement>
+QString failureOf(Statement &&statement)
+{
+    try {
+        statement();
+    } catch (const orv::Failure &failure) {
+        return failure.description();
+    }
+    return {};
+}
+
+// Every story's text, read straight from the engine: main, text boxes, header, footer.
+struct Stories
+{
+    QString main, header, footer;
+    QStringList boxes;
+};
+
+Stories readStories(const QString &path)
+{
+    const auto doc = engine::openDocument(path);
+    Stories s;
+    s.main = doc->mainStory().text();
+    for (engine::Story *box : doc->textBoxes())
+        s.boxes.append(box->text());
+    if (engine::Story *h = doc->currentPageHeader())
+        s.header = h->text();
+    if (engine::Story *f = doc->currentPageFooter())
+        s.footer = f->text();
+    return s;
+}
+
+int endCalls = 0;
+void countEnd()
+{
+    ++endCalls;
+}
+
+} // namespace
+
+class TestWord1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void readsTheMainStoryWithTheHourglass();
+    void replacesInEveryStory_data();
+    void replacesInEveryStory();
+    void replacesInADocumentWithoutExtras();
+    void seesAFileChangedBetweenCalls();
+    void saveAsReplacesTheTargetAndKeepsTheSource();
+    void failuresNameTheDocument_data();
+    void failuresNameTheDocument();
+    void probeShowsTheMessageWithoutADictionary();
+    void probePassesWithADictionary();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+};
+
+void TestWord1::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Speller::setDefault(Speller::fromFiles(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.aff"),
+                                           QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.dic")));
+}
+
+void TestWord1::cleanupTestCase()
+{
+    Speller::setDefault(nullptr);
+}
+
+void TestWord1::readsTheMainStoryWithTheHourglass()
+{
+    DocxFixture fixture;
+    fixture.paragraphs = {QStringLiteral("Hello world."), QString(), QStringLiteral("Second line")};
+    fixture.textBoxes = {QStringLiteral("boxed words")};
+    fixture.header = QStringLiteral("header words");
+    fixture.footer = QStringLiteral("footer words");
+    const QString file = path(QStringLiteral("read.docx"));
+    QVERIFY(fixture.write(file));
+    const QByteArray before = fileBytes(file);
+
+    orv::MainPointer().setMousePointer(orv::PointerDefault);
+    const QString text = ReadDocumentText(file);
+    // The anchor paragraph of the text box is an empty paragraph of the main story.
+    QCOMPARE(text, DocxFixture::storyText(fixture.paragraphs + QStringList{QString()}));
+    QCOMPARE(orv::MainPointer().mousePointer(), int(orv::PointerHourglass));
+    QCOMPARE(fileBytes(file), before);
+}
+
+void TestWord1::replacesInEveryStory_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("lower case") << QStringLiteral("teh") << QStringLiteral("the") << QStringLiteral("see teh cat")
+                                << QStringLiteral("see the cat");
+    QTest::newRow("capitalised match") << QStringLiteral("teh") << QStringLiteral("the") << QStringLiteral("Teh cat")
+                                       << QStringLiteral("The cat");
+    QTest::newRow("capitals") << QStringLiteral("teh") << QStringLiteral("the") << QStringLiteral("TEH CAT")
+                              << QStringLiteral("THE CAT");
+    QTest::newRow("every occurrence") << QStringLiteral("teh") << QStringLiteral("the")
+                                      << QStringLiteral("teh, teh; teh.") << QStringLiteral("the, the; the.");
+    // Whole words only, whatever the find settings say: a correction never lands inside a longer word.
+    QTest::newRow("inside a longer word") << QStringLiteral("wich") << QStringLiteral("which")
+                                          << QStringLiteral("a sandwich wich") << QStringLiteral("a sandwich which");
+    QTest::newRow("next to digits") << QStringLiteral("wich") << QStringLiteral("which") << QStringLiteral("2wich3")
+                                    << QStringLiteral("2which3");
+    QTest::newRow("absent") << QStringLiteral("teh") << QStringLiteral("the") << QStringLiteral("nothing here")
+                            << QStringLiteral("nothing here");
+}
+
+void TestWord1::replacesInEveryStory()
+{
+    QFETCH(QString, find);
+    QFETCH(QString, replacement);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    DocxFixture fixture;
+    fixture.paragraphs = {before, QStringLiteral("plain")};
+    fixture.textBoxes = {QStringLiteral("box: ") + before, QStringLiteral("other box: ") + before};
+    fixture.header = QStringLiteral("head: ") + before;
+    fixture.footer = QStringLiteral("foot: ") + before;
+    const QString file = path(QStringLiteral("replace.docx"));
+    QVERIFY(fixture.write(file));
+
+    ReplaceInDocument(file, find, replacement);
+    const Stories s = readStories(file);
+    QCOMPARE(s.main, DocxFixture::storyText({after, QStringLiteral("plain"), QString(), QString()}));
+    QCOMPARE(s.boxes, (QStringList{DocxFixture::storyText({QStringLiteral("box: ") + after}),
+                                   DocxFixture::storyText({QStringLiteral("other box: ") + after})}));
+    QCOMPARE(s.header, DocxFixture::storyText({QStringLiteral("head: ") + after}));
+    QCOMPARE(s.footer, DocxFixture::storyText({QStringLiteral("foot: ") + after}));
+    // Read back through the operation too (a cached document must not hide the change).
+    QCOMPARE(ReadDocumentText(file), s.main);
+}
+
+void TestWord1::replacesInADocumentWithoutExtras()
+{
+    DocxFixture fixture;
+    fixture.paragraphs = {QStringLiteral("teh only story")};
+    const QString file = path(QStringLiteral("plain.docx"));
+    QVERIFY(fixture.write(file));
+    ReplaceInDocument(file, QStringLiteral("teh"), QStringLiteral("the"));
+    const Stories s = readStories(file);
+    QCOMPARE(s.main, DocxFixture::storyText({QStringLiteral("the only story")}));
+    QVERIFY(s.boxes.isEmpty());
+    QVERIFY(s.header.isEmpty() && s.footer.isEmpty());
+}
+
+void TestWord1::seesAFileChangedBetweenCalls()
+{
+    const QString file = path(QStringLiteral("changing.docx"));
+    DocxFixture first;
+    first.paragraphs = {QStringLiteral("first version")};
+    QVERIFY(first.write(file));
+    QCOMPARE(ReadDocumentText(file), DocxFixture::storyText(first.paragraphs));
+    QCOMPARE(ReadDocumentText(file), DocxFixture::storyText(first.paragraphs));
+    // Same size, new content: written through a new file renamed over the old one, as editors save.
+    DocxFixture second;
+    second.paragraphs = {QStringLiteral("other version")};
+    QVERIFY(second.write(file + QStringLiteral(".new")));
+    QFile::remove(file);
+    QVERIFY(QFile::rename(file + QStringLiteral(".new"), file));
+    QCOMPARE(ReadDocumentText(file), DocxFixture::storyText(second.paragraphs));
+}
+
+void TestWord1::saveAsReplacesTheTargetAndKeepsTheSource()
+{
+    DocxFixture fixture;
+    fixture.paragraphs = {QStringLiteral("teh words to keep")};
+    const QString source = path(QStringLiteral("source.docx"));
+    const QString target = path(QStringLiteral("target.docx"));
+    QVERIFY(fixture.write(source));
+    ReplaceInDocument(source, QStringLiteral("teh"), QStringLiteral("the"));
+    const QByteArray sourceBytes = fileBytes(source);
+    QVERIFY(QFile(target).open(QIODevice::WriteOnly)); // an existing, unrelated file
+    orv::test::ScriptedPrompts prompts;
+
+    SaveDocumentAs(source, target);
+
+    QCOMPARE(fileBytes(source), sourceBytes);
+    QCOMPARE(readStories(target).main, DocxFixture::storyText({QStringLiteral("the words to keep")}));
+    QVERIFY(prompts.records.isEmpty()); // replaced without a question
+    // The source is still the source: a replace in the target does not reach it.
+    ReplaceInDocument(target, QStringLiteral("words"), QStringLiteral("letters"));
+    QCOMPARE(ReadDocumentText(source), DocxFixture::storyText({QStringLiteral("the words to keep")}));
+    QCOMPARE(ReadDocumentText(target), DocxFixture::storyText({QStringLiteral("the letters to keep")}));
+}
+
+void TestWord1::failuresNameTheDocument_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("file");     // the document the operation gets
+    QTest::addColumn<QString>("named");    // what the description must name
+    QTest::newRow("read, missing file") << QStringLiteral("read") << QStringLiteral("missing.docx")
+                                        << QStringLiteral("missing.docx");
+    QTest::newRow("read, not a document") << QStringLiteral("read") << QStringLiteral("text.docx")
+                                          << QStringLiteral("text.docx");
+    QTest::newRow("replace, not a document") << QStringLiteral("replace") << QStringLiteral("text.docx")
+                                             << QStringLiteral("text.docx");
+    QTest::newRow("save into a missing folder") << QStringLiteral("save") << QStringLiteral("good.docx")
+                                                << QStringLiteral("no-such-folder");
+}
+
+void TestWord1::failuresNameTheDocument()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, file);
+    QFETCH(QString, named);
+    {
+        QFile text(path(QStringLiteral("text.docx")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("just some text, not a package");
+    }
+    DocxFixture good;
+    good.paragraphs = {QStringLiteral("teh good one")};
+    QVERIFY(good.write(path(QStringLiteral("good.docx"))));
+    const QByteArray before = fileBytes(path(file));
+
+    const QString target = path(QStringLiteral("no-such-folder/out.docx"));
+    const QString description = failureOf([&] {
+        if (operation == QLatin1String("read"))
+            ReadDocumentText(path(file));
+        else if (operation == QLatin1String("replace"))
+            ReplaceInDocument(path(file), QStringLiteral("teh"), QStringLiteral("the"));
+        else
+            SaveDocumentAs(path(file), target);
+    });
+    QVERIFY2(description.contains(named), qPrintable(description));
+    QCOMPARE(fileBytes(path(file)), before); // the document is as it was
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestWord1::probeShowsTheMessageWithoutADictionary()
+{
+    Speller::setDefault(nullptr);
+    Speller::setDefaultLanguage(QStringLiteral("xx_NOWHERE"));
+    const QString description = failureOf([] { WordApplication::create(); });
+    QVERIFY2(description.contains(QLatin1String("xx_NOWHERE")), qPrintable(description));
+    QVERIFY2(description.contains(QLatin1String("/usr/share/hunspell")), qPrintable(description));
+
+    orv::test::ScriptedPrompts prompts;
+    endCalls = 0;
+    TestWordInstance(&countEnd);
+    Speller::setDefaultLanguage(QStringLiteral("en_US"));
+    initTestCase();
+
+    QCOMPARE(endCalls, 1);
+    QCOMPARE(prompts.records.size(), 1);
+    const orv::test::PromptRecord &box = prompts.records.first();
+    QCOMPARE(box.kind, orv::test::PromptRecord::Message);
+    QCOMPARE(box.title, QString()); // the application title
+    QCOMPARE(box.buttons, orv::MsgButtons::Ok);
+    QCOMPARE(box.icon, orv::MsgIcon::None);
+    const QStringList paragraphs = box.text.split(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(paragraphs.size(), 5);
+    QCOMPARE(paragraphs.first(), QStringLiteral("Error 842001. A normal instance of Word could not be created."));
+    for (int i = 1; i < 5; ++i)
+        QVERIFY(paragraphs[i].startsWith(QString::number(i) + QStringLiteral(". ")));
+    QVERIFY(!box.text.contains(QLatin1String("\r\n\r\n\r\n")));
+}
+
+void TestWord1::probePassesWithADictionary()
+{
+    orv::test::ScriptedPrompts prompts;
+    endCalls = 0;
+    TestWordInstance(&countEnd);
+    QCOMPARE(endCalls, 0);
+    QVERIFY(prompts.records.isEmpty());
+}
+
+QTEST_MAIN(TestWord1)
+#include "tst_word1.moc"
