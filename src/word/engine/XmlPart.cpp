@@ -36,6 +36,13 @@ XmlPart::XmlPart(const QByteArray &bytes, const QString &partName, const QString
 
 QByteArray XmlPart::serialized() const
 {
+    // The part is written as UTF-8 whatever it was read as; its declaration must say so.
+    const pugi::xml_node declaration = m_dom->first_child();
+    if (declaration.type() == pugi::node_declaration) {
+        pugi::xml_attribute encoding = declaration.attribute("encoding");
+        if (encoding && qstricmp(encoding.value(), "UTF-8") != 0)
+            encoding.set_value("UTF-8");
+    }
     ByteArrayWriter writer;
     writer.bytes.reserve(1 << 16);
     m_dom->save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
