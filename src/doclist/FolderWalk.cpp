@@ -251,24 +251,46 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
     return names;
 }
 
-void AddFolderFiles(DocumentList &list, const QStringList &colFolders, const QString &pattern)
+namespace {
+
+// The qualifying files of one entry of a folder list (the entry ends in the separator).
+QStringList filesOfFolderEntry(const QString &entry, const QString &pattern)
 {
     constexpr int LockFileAttributes = AttrHidden | AttrArchive;
+    QString folder = entry;
+    folder.chop(1);
+    QStringList paths;
+    const QStringList names = GetFilesInFolder(folder, pattern);
+    for (const QString &name : names) {
+        if (name.startsWith(u'~'))
+            continue;
+        const QString path = folder + PathSeparator + name;
+        if (!FileIsAccessible(path))
+            continue;
+        // Only a hidden name can carry exactly Hidden + Archive; spare the others the lookup.
+        if (name.startsWith(u'.') && FileAttributes(path) == LockFileAttributes)
+            continue;
+        paths.append(FixBackslashes(path));
+    }
+    return paths;
+}
+
+} // namespace
+
+QStringList CollectFolderFiles(const QStringList &colFolders, const QString &pattern)
+{
+    QStringList paths;
+    for (const QString &entry : colFolders)
+        paths += filesOfFolderEntry(entry, pattern);
+    return paths;
+}
+
+void AddFolderFiles(DocumentList &list, const QStringList &colFolders, const QString &pattern)
+{
     for (const QString &entry : colFolders) {
-        QString folder = entry;
-        folder.chop(1);
-        const QStringList names = GetFilesInFolder(folder, pattern);
-        for (const QString &name : names) {
-            if (name.startsWith(u'~'))
-                continue;
-            const QString path = folder + PathSeparator + name;
-            if (!FileIsAccessible(path))
-                continue;
-            // Only a hidden name can carry exactly Hidden + Archive; spare the others the lookup.
-            if (name.startsWith(u'.') && FileAttributes(path) == LockFileAttributes)
-                continue;
-            list.AddDocument(FixBackslashes(path));
-        }
+        const QStringList paths = filesOfFolderEntry(entry, pattern);
+        for (const QString &path : paths)
+            list.AddDocument(path);
         // Keep the window painting while a large tree is appended.
         QCoreApplication::processEvents();
     }

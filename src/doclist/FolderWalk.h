@@ -47,8 +47,12 @@ void GetSubDirectories2016(QStringList &colFolders, bool bRecurse);
 // files included, folders excluded, in the system's order. The folder may end in a separator.
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
 
-// Appends the qualifying files of every folder of colFolders to the list, skipping names that
-// begin with "~" and hidden writable regular files (attributes exactly 34, e.g. office lock files).
+// The qualifying files of every folder of colFolders, as full paths in walk order: the files that
+// match the pattern, skipping names that begin with "~" and hidden writable regular files
+// (attributes exactly 34, e.g. office lock files). Needs no widgets.
+QStringList CollectFolderFiles(const QStringList &colFolders, const QString &pattern);
+
+// Appends the files CollectFolderFiles finds to the list, folder by folder.
 void AddFolderFiles(DocumentList &list, const QStringList &colFolders, const QString &pattern);
 
 // The folder picker: the chosen folder without a trailing separator (the root as "/"), or "".
