@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -36,6 +37,10 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
 {
     if (!isAvailable())
         throw Failure(QStringLiteral("LibreOffice is needed for this format but was not found; ") + installHint());
+
+    // One conversion at a time: two LibreOffice processes cannot share a profile.
+    static QMutex oneAtATime;
+    const QMutexLocker lock(&oneAtATime);
 
     const QString profile = QUrl::fromLocalFile(Workspace::instance().profileDir()).toString(QUrl::FullyEncoded);
     const QStringList arguments{QStringLiteral("-env:UserInstallation=") + profile,
