@@ -99,6 +99,7 @@ struct DocumentEvent
         Skipped,    // no output; reason says why
         SaveFailed, // the save failed (reported); the target is as it was
         Cancelled,  // the user cancelled while this document was checked; no output
+        Checked,    // checked and corrected in its working copy, but not saved (saving was turned off)
     };
 
     int position = 0;

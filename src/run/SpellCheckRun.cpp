@@ -356,7 +356,11 @@ SpellCheckRun::Result SpellCheckRun::execute()
         // document's copy or output.
         QString tempCopyPath;
         QString outputPath;
-        trap.run(124, [&] { tempCopyPath = WorkingCopyPath(TempFolder(), path); });
+        trap.run(124, [&] {
+            const QString folder =
+                m_frontEnd.workingFolder.isEmpty() ? TempFolder() : m_frontEnd.workingFolder;
+            tempCopyPath = WorkingCopyPath(folder, path);
+        });
         trap.run(126, [&] { tempCopyPath = FixBackslashes(tempCopyPath); });
         trap.run(128, [&] { DeleteFileQuietly(tempCopyPath); });
 
@@ -389,6 +393,10 @@ SpellCheckRun::Result SpellCheckRun::execute()
         }
         if (outcome == Scan::Outcome::Unreadable) {
             finish(DocumentEvent::Outcome::Skipped, QStringLiteral("The document's text could not be read."));
+            continue;
+        }
+        if (!m_frontEnd.saveDocuments) {
+            finish(DocumentEvent::Outcome::Checked);
             continue;
         }
         // The save is synchronous and atomic: closing the window cannot leave a half-written file.

@@ -33,6 +33,12 @@ public:
         PointerOwner &pointer;
         CorrectionDialog *dialog = nullptr; // none: every suspect word is corrected automatically
         RunObserver *observer = nullptr;
+        // Where the working copies go; empty means TempFolder(). Runs that go at the same time each
+        // need their own, so that two documents never share a working copy.
+        QString workingFolder = {};
+        // False: every document is checked and corrected in its working copy, but nothing is saved
+        // (each finishes as DocumentEvent::Outcome::Checked).
+        bool saveDocuments = true;
     };
 
     enum class Result {
