@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orv::batch {
+
+// What one command line asks for.
+struct BatchOptions
+{
+    QStringList paths;   // documents and folders, in the order given
+    QString extension;   // --ext: walked folders keep only "*." + extension; "" keeps every file
+    QString outputFolder; // --output
+    bool inPlace = false; // --in-place
+    QString language = QStringLiteral("en_US");
+    QString reportPath;  // --report; "" writes no report
+    bool dryRun = false;
+    int jobs = 1;
+    bool quiet = false;
+};
+
+// The outcome of reading a command line.
+struct ParsedCommandLine
+{
+    enum class Action { Run, ShowHelp, ShowVersion, UsageError };
+
+    Action action = Action::UsageError;
+    BatchOptions options;
+    QString error;     // for UsageError: what is wrong, one line
+    QString helpText;  // the full help (also the base of the usage text)
+};
+
+// Reads the arguments (the program name first, as in QCoreApplication::arguments()).
+// defaultJobs is what --jobs defaults to (the number of cores).
+ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs);
+
+// The short text printed after a usage error.
+QString ShortUsage();
+
+} // namespace orv::batch

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "run/RunInterfaces.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orv::batch {
+
+// One row of the report: one occurrence of a suspect word.
+struct ReportRow
+{
+    QString document;
+    QString word;
+    QStringList suggestions;
+    QString correction; // the chosen correction, "" when none was applied
+    QString outcome;    // replaced, no-candidate, replace-failed, ignored, known-word, cancelled
+    QString reason;     // why no correction was applied; "" when one was
+
+    static ReportRow fromEvent(const run::SuspectWordEvent &event);
+};
+
+// The report's file format, chosen by the file name: JSON for ".json" (any letter case), CSV otherwise.
+enum class ReportFormat { Csv, Json };
+ReportFormat ReportFormatFor(const QString &path);
+
+// CSV after RFC 4180: a header line, CRLF line ends, fields quoted when they hold a comma, a quote,
+// CR or LF (quotes doubled). The suggestions are one field, separated by "|".
+QByteArray ReportCsv(const QList<ReportRow> &rows);
+
+// A JSON array of objects with the keys document, word, suggestions (an array), correction (null when
+// none), outcome and reason.
+QByteArray ReportJson(const QList<ReportRow> &rows);
+
+// Writes the rows to path in the format its name selects, atomically (the old file stays until the new
+// one is complete). Throws orv::Failure naming the file and the cause.
+void WriteReport(const QString &path, const QList<ReportRow> &rows);
+
+} // namespace orv::batch
