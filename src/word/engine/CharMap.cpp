@@ -10,20 +10,15 @@ void CharMap::addText(pugi::xml_node textNode)
     piece.node = textNode;
     piece.text = QString::fromUtf8(textNode.value());
     piece.editable = true;
-    reindex();
-    const int index = int(m_pieces.size());
-    m_pieceStart.push_back(int(m_text.size()));
-    m_pieceOfChar.insert(m_pieceOfChar.end(), size_t(piece.text.size()), index);
+    // The per-character index is built when first asked for: most paragraphs never are.
+    m_indexValid = false;
     m_text += piece.text;
     m_pieces.push_back(std::move(piece));
 }
 
 void CharMap::addFixed(const QString &text, pugi::xml_node element)
 {
-    reindex();
-    const int index = int(m_pieces.size());
-    m_pieceStart.push_back(int(m_text.size()));
-    m_pieceOfChar.insert(m_pieceOfChar.end(), size_t(text.size()), index);
+    m_indexValid = false;
     m_text += text;
     m_pieces.push_back(Piece{element, text, false});
 }

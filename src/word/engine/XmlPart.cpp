@@ -15,7 +15,7 @@ struct ByteArrayWriter : pugi::xml_writer
 } // namespace
 
 XmlPart::XmlPart(const QByteArray &bytes, const QString &partName, const QString &documentName)
-    : m_name(partName), m_dom(std::make_unique<pugi::xml_document>())
+    : m_name(partName), m_sourceSize(bytes.size()), m_dom(std::make_unique<pugi::xml_document>())
 {
     const pugi::xml_parse_result result =
         m_dom->load_buffer(bytes.constData(), size_t(bytes.size()), ParseFlags, pugi::encoding_auto);
@@ -44,7 +44,8 @@ QByteArray XmlPart::serialized() const
             encoding.set_value("UTF-8");
     }
     ByteArrayWriter writer;
-    writer.bytes.reserve(1 << 16);
+    // Edits change the size little: one allocation is enough.
+    writer.bytes.reserve(m_sourceSize + m_sourceSize / 16 + 4096);
     m_dom->save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return writer.bytes;
 }

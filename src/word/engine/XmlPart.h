@@ -33,6 +33,7 @@ public:
 
 private:
     QString m_name;
+    qsizetype m_sourceSize = 0;
     std::unique_ptr<pugi::xml_document> m_dom;
 };
 

@@ -128,14 +128,17 @@ QByteArray ZipPackage::read(const QString &name) const
     QByteArray bytes;
     const qint64 size = readEntry(*it, name, &bytes);
     m_totalRead += size;
+    m_readEntries.insert(*it);
     return bytes;
 }
 
 void ZipPackage::verifyAll() const
 {
-    qint64 total = 0;
+    qint64 total = m_totalRead;
     const zip_int64_t count = zip_get_num_entries(m_archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
+        if (m_readEntries.contains(i))
+            continue;
         const char *raw = zip_get_name(m_archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QStringLiteral("#%1").arg(i);
         total += readEntry(i, name, nullptr);
@@ -237,7 +240,8 @@ QByteArray ZipPackage::rewritten(const std::map<QString, QByteArray> &replacemen
             fail(name);
         }
         const bool store = compression == Compression::Store;
-        const zip_uint32_t level = compression == Compression::Fast ? 1 : 9;
+        // Full is deflate at zlib's default level, as word processors write their files.
+        const zip_uint32_t level = compression == Compression::Fast ? 1 : 6;
         if (zip_set_file_compression(archive.get(), zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                      store ? 0 : level) != 0)
             fail(name);

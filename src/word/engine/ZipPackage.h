@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +54,9 @@ public:
     // Throws orv::Failure naming the document, the entry and the cause.
     QByteArray read(const QString &name) const;
 
-    // Reads every entry to its end, without keeping the data, so that a damaged entry (wrong
-    // checksum, wrong size, beyond the limits) is found before the package is copied into a new one.
+    // Reads every entry not read before to its end, without keeping the data, so that a damaged
+    // entry (wrong checksum, wrong size, beyond the limits) is found before the package is copied
+    // into a new one.
     // Throws orv::Failure naming the document, the entry and the cause.
     void verifyAll() const;
 
@@ -76,6 +78,7 @@ private:
     // Reads entry index, handing each chunk to sink (which may be null); returns the byte count.
     qint64 readEntry(qint64 index, const QString &name, QByteArray *sink) const;
     mutable qint64 m_totalRead = 0;
+    mutable QSet<qint64> m_readEntries; // entries read in full, so known to be sound
 };
 
 } // namespace orv::word::engine

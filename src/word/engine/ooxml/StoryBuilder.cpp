@@ -4,6 +4,8 @@ namespace orv::word::engine::ooxml {
 
 namespace {
 
+using Tag = WordNames::Tag;
+
 const QString ParagraphMark = QStringLiteral("\r");
 const QString CellMark = QStringLiteral("\r\a");
 
@@ -44,29 +46,37 @@ bool StoryBuilder::inFieldCode() const
 void StoryBuilder::blocks(pugi::xml_node container)
 {
     const WordNames &n = m_names;
-    for (pugi::xml_node child : container.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (WordNames::is(child, n.p)) {
+    for (pugi::xml_node child = container.first_child(); child; child = child.next_sibling()) {
+        switch (n.tagOf(child)) {
+        case Tag::P:
             paragraph(child);
-        } else if (WordNames::is(child, n.tbl)) {
+            break;
+        case Tag::Tbl:
             table(child);
-        } else if (WordNames::is(child, n.sdt)) {
+            break;
+        case Tag::Sdt:
             blocks(child.child(n.sdtContent.c_str()));
-        } else if (WordNames::is(child, n.customXml) || WordNames::is(child, n.ins)
-                   || WordNames::is(child, n.moveTo)) {
+            break;
+        case Tag::CustomXml:
+        case Tag::Ins:
+        case Tag::MoveTo:
             blocks(child);
-        } else if (WordNames::is(child, n.alternateContent)) {
+            break;
+        case Tag::AlternateContent:
             blocks(chosenBranch(child, n));
-        } else if (WordNames::is(child, n.oMathPara)) {
+            break;
+        case Tag::OMathPara:
             // An equation between paragraphs is not valid markup, but keep its text if a writer put one there.
             closePendingParagraph(ParagraphMark);
             m_maps.emplace_back();
             math(child, m_maps.back());
             m_pending = int(m_maps.size()) - 1;
             m_pendingNode = child;
+            break;
+        default:
+            // Deleted or moved-away blocks, section properties and bookmarks have no text.
+            break;
         }
-        // Deleted or moved-away blocks, section properties and bookmarks have no text.
     }
 }
 
@@ -84,33 +94,46 @@ void StoryBuilder::table(pugi::xml_node tbl)
 {
     const WordNames &n = m_names;
     closePendingParagraph(ParagraphMark);
+    // Rows and cells may be wrapped in content controls or custom XML.
+    const auto cells = [&](pugi::xml_node parent, auto &&self) -> void {
+        for (pugi::xml_node cell = parent.first_child(); cell; cell = cell.next_sibling()) {
+            switch (n.tagOf(cell)) {
+            case Tag::Tc:
+                blocks(cell);
+                if (m_pending >= 0) {
+                    closePendingParagraph(CellMark);
+                } else {
+                    m_maps.emplace_back();
+                    m_maps.back().addFixed(CellMark, cell);
+                }
+                break;
+            case Tag::Sdt:
+                self(cell.child(n.sdtContent.c_str()), self);
+                break;
+            case Tag::CustomXml:
+                self(cell, self);
+                break;
+            default:
+                break;
+            }
+        }
+    };
     const auto rows = [&](pugi::xml_node parent, auto &&self) -> void {
-        for (pugi::xml_node row : parent.children()) {
-            if (WordNames::is(row, n.tr)) {
-                const auto cells = [&](pugi::xml_node rowParent, auto &&cellSelf) -> void {
-                    for (pugi::xml_node cell : rowParent.children()) {
-                        if (WordNames::is(cell, n.tc)) {
-                            blocks(cell);
-                            if (m_pending >= 0) {
-                                closePendingParagraph(CellMark);
-                            } else {
-                                m_maps.emplace_back();
-                                m_maps.back().addFixed(CellMark, cell);
-                            }
-                        } else if (WordNames::is(cell, n.sdt)) {
-                            cellSelf(cell.child(n.sdtContent.c_str()), cellSelf);
-                        } else if (WordNames::is(cell, n.customXml)) {
-                            cellSelf(cell, cellSelf);
-                        }
-                    }
-                };
+        for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling()) {
+            switch (n.tagOf(row)) {
+            case Tag::Tr:
                 cells(row, cells);
                 m_maps.emplace_back();
                 m_maps.back().addFixed(CellMark, row);
-            } else if (WordNames::is(row, n.sdt)) {
+                break;
+            case Tag::Sdt:
                 self(row.child(n.sdtContent.c_str()), self);
-            } else if (WordNames::is(row, n.customXml)) {
+                break;
+            case Tag::CustomXml:
                 self(row, self);
+                break;
+            default:
+                break;
             }
         }
     };
@@ -120,25 +143,36 @@ void StoryBuilder::table(pugi::xml_node tbl)
 void StoryBuilder::inlineContent(pugi::xml_node parent, CharMap &map)
 {
     const WordNames &n = m_names;
-    for (pugi::xml_node child : parent.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (WordNames::is(child, n.r_)) {
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        switch (n.tagOf(child)) {
+        case Tag::R:
             runContent(child, map);
-        } else if (WordNames::is(child, n.hyperlink) || WordNames::is(child, n.smartTag)
-                   || WordNames::is(child, n.customXml) || WordNames::is(child, n.ins)
-                   || WordNames::is(child, n.moveTo) || WordNames::is(child, n.fldSimple)
-                   || WordNames::is(child, n.dir) || WordNames::is(child, n.bdo)) {
+            break;
+        case Tag::Hyperlink:
+        case Tag::SmartTag:
+        case Tag::CustomXml:
+        case Tag::Ins:
+        case Tag::MoveTo:
+        case Tag::FldSimple:
+        case Tag::Dir:
+        case Tag::Bdo:
             inlineContent(child, map);
-        } else if (WordNames::is(child, n.sdt)) {
+            break;
+        case Tag::Sdt:
             inlineContent(child.child(n.sdtContent.c_str()), map);
-        } else if (WordNames::is(child, n.alternateContent)) {
+            break;
+        case Tag::AlternateContent:
             inlineContent(chosenBranch(child, n), map);
-        } else if (WordNames::is(child, n.oMath) || WordNames::is(child, n.oMathPara)) {
+            break;
+        case Tag::OMath:
+        case Tag::OMathPara:
             if (!inFieldCode())
                 math(child, map);
+            break;
+        default:
+            // w:del, w:moveFrom, w:pPr, bookmarks, proofing marks and comment ranges carry no text.
+            break;
         }
-        // w:del, w:moveFrom, w:pPr, bookmarks, proofing marks and comment ranges carry no text.
     }
 }
 
@@ -151,19 +185,21 @@ void StoryBuilder::addFixed(CharMap &map, const QString &text, pugi::xml_node el
 void StoryBuilder::runContent(pugi::xml_node run, CharMap &map)
 {
     const WordNames &n = m_names;
-    for (pugi::xml_node child : run.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (WordNames::is(child, n.t)) {
+    for (pugi::xml_node child = run.first_child(); child; child = child.next_sibling()) {
+        switch (n.tagOf(child)) {
+        case Tag::T:
             if (inFieldCode())
-                continue;
-            for (pugi::xml_node text : child.children()) {
+                break;
+            for (pugi::xml_node text = child.first_child(); text; text = text.next_sibling()) {
                 if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
                     map.addText(text);
             }
-        } else if (WordNames::is(child, n.tab) || WordNames::is(child, n.ptab)) {
+            break;
+        case Tag::Tab:
+        case Tag::Ptab:
             addFixed(map, QStringLiteral("\t"), child);
-        } else if (WordNames::is(child, n.br)) {
+            break;
+        case Tag::Br: {
             const char *type = child.attribute(n.type.c_str()).value();
             if (std::strcmp(type, "page") == 0)
                 addFixed(map, QStringLiteral("\f"), child);
@@ -171,16 +207,24 @@ void StoryBuilder::runContent(pugi::xml_node run, CharMap &map)
                 addFixed(map, QString(QChar(0x0e)), child);
             else
                 addFixed(map, QStringLiteral("\v"), child);
-        } else if (WordNames::is(child, n.cr)) {
+            break;
+        }
+        case Tag::Cr:
             addFixed(map, QStringLiteral("\v"), child);
-        } else if (WordNames::is(child, n.noBreakHyphen)) {
+            break;
+        case Tag::NoBreakHyphen:
             addFixed(map, QString(QChar(0x1e)), child);
-        } else if (WordNames::is(child, n.softHyphen)) {
+            break;
+        case Tag::SoftHyphen:
             addFixed(map, QString(QChar(0x1f)), child);
-        } else if (WordNames::is(child, n.sym)) {
+            break;
+        case Tag::Sym: {
             const uint code = QString::fromUtf8(child.attribute(n.charAttr.c_str()).value()).toUInt(nullptr, 16);
-            addFixed(map, code > 0 && code < 0x10000 ? QString(QChar(char16_t(code))) : QStringLiteral("?"), child);
-        } else if (WordNames::is(child, n.fldChar)) {
+            const bool usable = code > 0 && code < 0x10000 && !QChar::isSurrogate(code);
+            addFixed(map, usable ? QString(QChar(char16_t(code))) : QStringLiteral("?"), child);
+            break;
+        }
+        case Tag::FldChar: {
             const char *type = child.attribute(n.fldCharType.c_str()).value();
             if (std::strcmp(type, "begin") == 0) {
                 m_fields.push_back(true);
@@ -191,28 +235,43 @@ void StoryBuilder::runContent(pugi::xml_node run, CharMap &map)
                 if (!m_fields.empty())
                     m_fields.pop_back();
             }
-        } else if (WordNames::is(child, n.alternateContent)) {
-            runContent(chosenBranch(child, n), map);
+            break;
         }
-        // w:instrText and w:delText never show; drawings and pictures (text boxes included) are
-        // stories of their own; note and comment references have no text in this story.
+        case Tag::AlternateContent:
+            runContent(chosenBranch(child, n), map);
+            break;
+        default:
+            // w:instrText and w:delText never show; drawings and pictures (text boxes included) are
+            // stories of their own; note and comment references have no text in this story.
+            break;
+        }
     }
 }
 
 void StoryBuilder::math(pugi::xml_node node, CharMap &map)
 {
-    for (pugi::xml_node child : node.children()) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        if (WordNames::is(child, m_names.mathT) || WordNames::is(child, m_names.t)) {
-            for (pugi::xml_node text : child.children()) {
+        switch (m_names.tagOf(child)) {
+        case Tag::MathT:
+        case Tag::T:
+            for (pugi::xml_node text = child.first_child(); text; text = text.next_sibling()) {
                 if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
                     map.addText(text);
             }
-        } else if (WordNames::is(child, m_names.alternateContent)) {
+            break;
+        case Tag::AlternateContent:
             math(chosenBranch(child, m_names), map);
-        } else if (!WordNames::is(child, m_names.del) && !WordNames::is(child, m_names.moveFrom)) {
+            break;
+        case Tag::Del:
+        case Tag::MoveFrom:
+        case Tag::DelText:
+        case Tag::InstrText:
+            break;
+        default:
             math(child, map);
+            break;
         }
     }
 }

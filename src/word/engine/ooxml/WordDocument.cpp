@@ -43,12 +43,13 @@ bool isOn(pugi::xml_node element, const WordNames &names)
 // Text box contents below node, in document order, not looking into fallback branches.
 void contentsBelow(pugi::xml_node node, const WordNames &names, bool skipFallbacks, std::vector<pugi::xml_node> &out)
 {
-    for (pugi::xml_node child : node.children()) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        if (skipFallbacks && WordNames::is(child, names.fallback))
+        const WordNames::Tag tag = names.tagOf(child);
+        if (skipFallbacks && tag == WordNames::Tag::Fallback)
             continue;
-        if (WordNames::is(child, names.txbxContent))
+        if (tag == WordNames::Tag::TxbxContent)
             out.push_back(child);
         contentsBelow(child, names, skipFallbacks, out);
     }
@@ -61,9 +62,6 @@ std::unique_ptr<WordDocument> WordDocument::open(const QString &path, const QByt
     ZipPackage zip(data, path);
     if (!zip.contains(QStringLiteral("[Content_Types].xml")))
         return nullptr;
-    // A save copies the entries it does not change as they are stored, so a damaged one would pass
-    // unseen into the new file: check them all now.
-    zip.verifyAll();
     OpcPackage package(std::move(zip));
 
     QString mainPart;
@@ -128,6 +126,10 @@ WordDocument::WordDocument(OpcPackage package, QString mainPartName, QString for
         m_header = headerFooterStory(kind, true);
         m_footer = headerFooterStory(kind, false);
     }
+
+    // A save copies the entries it does not change as they are stored, so a damaged one would pass
+    // unseen into the new file: check the ones not read yet now.
+    m_package.zip().verifyAll();
 }
 
 const QString &WordDocument::documentName() const
@@ -156,10 +158,15 @@ std::function<void()> WordDocument::changeTracker(Part &part)
 void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
 {
     const WordNames &names = *part.names;
-    for (pugi::xml_node child : node.children()) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        if (WordNames::is(child, names.alternateContent)) {
+        const WordNames::Tag tag = names.tagOf(child);
+        // Text and properties hold no drawings.
+        if (tag == WordNames::Tag::T || tag == WordNames::Tag::RPr || tag == WordNames::Tag::PPr
+            || tag == WordNames::Tag::SectPr || tag == WordNames::Tag::InstrText || tag == WordNames::Tag::DelText)
+            continue;
+        if (tag == WordNames::Tag::AlternateContent) {
             // A drawing with a fallback copy: the n-th text box of the chosen branch and the n-th of
             // the fallback are the same text box.
             std::vector<pugi::xml_node> chosen;
@@ -181,7 +188,7 @@ void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
             }
             continue;
         }
-        if (WordNames::is(child, names.txbxContent))
+        if (tag == WordNames::Tag::TxbxContent)
             m_textBoxes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{child},
                                                               changeTracker(part)));
         collectTextBoxes(child, part);

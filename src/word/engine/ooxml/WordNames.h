@@ -2,8 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orv::word::engine::ooxml {
 
@@ -13,6 +16,13 @@ namespace orv::word::engine::ooxml {
 class WordNames
 {
 public:
+    // The elements the story walks tell apart.
+    enum class Tag {
+        Other, P, R, T, Tab, Ptab, Br, Cr, Sym, NoBreakHyphen, SoftHyphen, Tbl, Tr, Tc, DelText, InstrText, FldChar,
+        FldSimple, Del, Ins, MoveFrom, MoveTo, Hyperlink, Sdt, SdtContent, SmartTag, CustomXml, Dir, Bdo, TxbxContent,
+        PPr, RPr, SectPr, AlternateContent, Choice, Fallback, MathT, OMath, OMathPara
+    };
+
     static constexpr const char *WordTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     static constexpr const char *WordStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 
@@ -37,7 +47,15 @@ public:
 
     static bool is(pugi::xml_node node, const std::string &name) { return std::strcmp(node.name(), name.c_str()) == 0; }
 
+    // Which of the walked elements node is; Other for anything else (and for non-elements).
+    Tag tagOf(pugi::xml_node node) const;
+
 private:
+    using Candidates = std::vector<std::pair<std::string, Tag>>;
+    // Local names of each vocabulary, grouped by their first character for a short search.
+    std::array<Candidates, 128> m_wordTags, m_mcTags, m_mathTags;
+    static Tag find(const std::array<Candidates, 128> &table, const char *local);
+
     std::string m_w = "w:", m_mc = "mc:", m_m = "m:", m_r = "r:";
     bool m_strict = false;
     bool m_hasWord = false;
