@@ -1,0 +1,151 @@
+#include "run/WorkingCopy.h"
+
+#include "shell/ErrorReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orv;
+using namespace orv::run;
+using namespace Qt::StringLiterals;
+
+namespace {
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestWorkingCopy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void names_data();
+    void names();
+    void tempFolderFromEnvironment();
+    void privateTempFolderWithoutEnvironment();
+    void copyIsExact();
+    void copyRefusesWhatAlreadyStandsThere_data();
+    void copyRefusesWhatAlreadyStandsThere();
+    void missingDocumentNamesIt();
+};
+
+void TestWorkingCopy::names_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("copy");
+
+    QTest::newRow("long name") << u"/docs/Quarterly report.docx"_s << u"/tmp/Quarterl.docx"_s;
+    QTest::newRow("short name") << u"/docs/a.b.doc"_s << u"/tmp/a.b.doc"_s;
+    QTest::newRow("exactly eight") << u"/docs/abcdefgh.odt"_s << u"/tmp/abcdefgh.odt"_s;
+    // Without a dot in the name the extension comes from the folder part.
+    QTest::newRow("no dot in name") << u"/docs.old/readme"_s << u"/tmp/readme.old/readme"_s;
+}
+
+void TestWorkingCopy::names()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, copy);
+    QCOMPARE(WorkingCopyPath(u"/tmp"_s, document), copy);
+}
+
+void TestWorkingCopy::tempFolderFromEnvironment()
+{
+    qputenv("TEMP", "/some/where");
+    QCOMPARE(TempFolder(), u"/some/where"_s);
+    qunsetenv("TEMP");
+}
+
+void TestWorkingCopy::privateTempFolderWithoutEnvironment()
+{
+    QTemporaryDir systemTemp;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", systemTemp.path().toLocal8Bit());
+    qunsetenv("TEMP");
+
+    const QString folder = TempFolder();
+    QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(systemTemp.path()).absoluteFilePath());
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+    QVERIFY(S_ISDIR(status.st_mode));
+    QCOMPARE(status.st_mode & 0777, 0700u);
+    QCOMPARE(TempFolder(), folder); // made once, then reused
+
+    // A folder others may enter is not used.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QVERIFY_THROWS_EXCEPTION(Failure, TempFolder());
+    // Nor a link planted in its place.
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkpath(systemTemp.path() + u"/elsewhere"_s));
+    QVERIFY(QFile::link(systemTemp.path() + u"/elsewhere"_s, folder));
+    QVERIFY_THROWS_EXCEPTION(Failure, TempFolder());
+
+    qputenv("TMPDIR", savedTmp);
+}
+
+void TestWorkingCopy::copyIsExact()
+{
+    QTemporaryDir dir;
+    QByteArray data(200000, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    writeFile(dir.filePath(u"doc.docx"_s), data);
+    CopyToWorkingCopy(dir.filePath(u"doc.docx"_s), dir.filePath(u"copy.docx"_s));
+    QCOMPARE(readFile(dir.filePath(u"copy.docx"_s)), data);
+}
+
+void TestWorkingCopy::copyRefusesWhatAlreadyStandsThere_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a file") << false;
+    QTest::newRow("a symbolic link") << true;
+}
+
+void TestWorkingCopy::copyRefusesWhatAlreadyStandsThere()
+{
+    QFETCH(bool, link);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"doc.docx"_s), "new content");
+    writeFile(dir.filePath(u"victim"_s), "precious");
+    const QString copy = dir.filePath(u"copy.docx"_s);
+    if (link)
+        QVERIFY(QFile::link(dir.filePath(u"victim"_s), copy));
+    else
+        writeFile(copy, "older copy");
+
+    QVERIFY_THROWS_EXCEPTION(Failure, CopyToWorkingCopy(dir.filePath(u"doc.docx"_s), copy));
+    QCOMPARE(readFile(dir.filePath(u"victim"_s)), QByteArray("precious"));
+    if (!link)
+        QCOMPARE(readFile(copy), QByteArray("older copy"));
+}
+
+void TestWorkingCopy::missingDocumentNamesIt()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u"missing.docx"_s);
+    try {
+        CopyToWorkingCopy(missing, dir.filePath(u"copy.docx"_s));
+        QFAIL("the copy of a missing document succeeded");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.description().contains(missing), qPrintable(failure.description()));
+    }
+    QVERIFY(!QFile::exists(dir.filePath(u"copy.docx"_s)));
+}
+
+QTEST_MAIN(TestWorkingCopy)
+#include "tst_workingcopy.moc"
