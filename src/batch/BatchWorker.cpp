@@ -71,7 +71,12 @@ void BatchWorker::checkOne(int position)
     if (m_result->ok) {
         m_console.documentFinished(m_document, m_result->done);
     } else {
+        // The engine names the working copy; the user knows the document.
+        const QString copy = FixBackslashes(run::WorkingCopyPath(m_settings.workingFolder, m_document));
         QString cause = m_result->failures.value(0, m_result->done);
+        cause.replace(copy, m_document);
+        if (cause.startsWith(m_document + QStringLiteral(": ")))
+            cause.remove(0, m_document.size() + 2);
         if (m_result->failures.size() > 1)
             cause += QStringLiteral(" (and %1 more)").arg(m_result->failures.size() - 1);
         m_console.failure(m_document, cause);
