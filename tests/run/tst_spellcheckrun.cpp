@@ -1,0 +1,564 @@
+#include "support/ScriptedPrompts.h"
+
+#include "DocxFixture.h"
+#include "correction/Form2.h"
+#include "run/Form2CorrectionDialog.h"
+#include "run/SpellCheckRun.h"
+#include "shell/ErrorReport.h"
+#include "shell/MousePointer.h"
+#include "word/Speller.h"
+#include "word/Word1.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace orv;
+using namespace orv::run;
+using namespace Qt::StringLiterals;
+using Outcome = SuspectWordEvent::Outcome;
+
+namespace {
+
+// The front end of a test: records what the run shows and lets a test act at a status text.
+class TestFrontEnd : public RunProgress, public RunOptions, public DocumentSource, public PointerOwner,
+                     public RunObserver
+{
+public:
+    // RunProgress
+    void setProgressValue(double value) override { values << value; }
+    void setStatusText(const QString &text) override
+    {
+        statuses << text;
+        if (onStatus)
+            onStatus(text);
+    }
+    void yieldToEvents() override { ++yields; }
+    // RunOptions
+    OutputChoice outputChoice() const override { return choice; }
+    QString outputFolder() const override { return folder; }
+    bool automaticCorrection() const override { return automatic; }
+    // DocumentSource
+    int count() const override { return int(documents.size()); }
+    QString entryText(int position) const override
+    {
+        if (position < 1 || position > documents.size())
+            throw Failure(u"The list has no entry %1."_s.arg(position));
+        return documents.at(position - 1);
+    }
+    // PointerOwner
+    int mousePointer() const override { return pointer; }
+    void setMousePointer(int value) override
+    {
+        pointer = value;
+        pointers << value;
+    }
+    // RunObserver
+    void suspectWord(const SuspectWordEvent &event) override { words << event; }
+    void documentFinished(const DocumentEvent &event) override { finished << event; }
+    void statementFailed(int line, const QString &description) override { failures << qMakePair(line, description); }
+
+    OutputChoice choice = OutputChoice::ChosenFolder;
+    QString folder;
+    bool automatic = true;
+    QStringList documents;
+    std::function<void(const QString &)> onStatus;
+
+    QList<double> values;
+    QStringList statuses;
+    int yields = 0;
+    int pointer = PointerDefault;
+    QList<int> pointers;
+    QList<SuspectWordEvent> words;
+    QList<DocumentEvent> finished;
+    QList<QPair<int, QString>> failures;
+};
+
+// The body text of a saved document, paragraphs joined by "|".
+QString bodyOf(const QString &path)
+{
+    QString text = word::ReadDocumentText(path);
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    return text.replace(u'\r', u'|');
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Dialog scripts: each acts on the real correction dialog as a user would.
+std::function<int(QDialog &)> press(const char *button, const QString &typed = QString(), int pickRow = -1)
+{
+    return [=](QDialog &dialog) {
+        auto &form = static_cast<correction::Form2 &>(dialog);
+        if (pickRow >= 0) {
+            form.lstLdMatches()->setCurrentRow(pickRow);
+            emit form.lstLdMatches()->itemClicked(form.lstLdMatches()->item(pickRow));
+        }
+        if (!typed.isNull())
+            form.Text1()->setText(typed);
+        dialog.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        return dialog.result();
+    };
+}
+
+std::function<int(QDialog &)> closeBox()
+{
+    return [](QDialog &dialog) {
+        dialog.show(); // the user closes the window they see
+        dialog.close();
+        return dialog.result();
+    };
+}
+
+} // namespace
+
+class TestSpellCheckRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void automaticModeCorrectsEveryDocument();
+    void dialogAnswersAreApplied();
+    void changeAllAndIgnoreAllHoldForTheRestOfTheRun();
+    void cancelInSecondOfThreeDocuments();
+    void closedDialogHandsBackTheWordUnlessCancelIsStale_data();
+    void closedDialogHandsBackTheWordUnlessCancelIsStale();
+    void refusals_data();
+    void refusals();
+    void secondStartDuringARunDoesNothing();
+    void savingOverTheOriginals();
+    void failedSaveKeepsTheOriginalAndTheRunGoesOn();
+    void unreadableDocumentIsReportedAndSkipped();
+    void vanishedEntryIsReportedAndSkipped();
+    void modeIsReadForEverySuspectWord();
+
+private:
+    QString makeDocument(const QString &name, const QStringList &paragraphs);
+    SpellCheckRun::Result runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog = nullptr);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_inputs;
+    QString m_outputs;
+    QString m_temp;
+};
+
+void TestSpellCheckRun::initTestCase()
+{
+    word::Speller::setDefault(word::Speller::fromFiles(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.aff"),
+                                                       QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.dic")));
+}
+
+void TestSpellCheckRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QDir root(m_dir->path());
+    root.mkpath(u"in"_s);
+    root.mkpath(u"out"_s);
+    root.mkpath(u"temp"_s);
+    m_inputs = root.filePath(u"in"_s);
+    m_outputs = root.filePath(u"out"_s);
+    m_temp = root.filePath(u"temp"_s);
+    qputenv("TEMP", m_temp.toLocal8Bit());
+    correction::Form2::setCancel(false);
+}
+
+void TestSpellCheckRun::cleanup()
+{
+    qunsetenv("TEMP");
+}
+
+QString TestSpellCheckRun::makeDocument(const QString &name, const QStringList &paragraphs)
+{
+    const QString path = m_inputs + u'/' + name;
+    test::writeDocx(path, paragraphs);
+    return path;
+}
+
+SpellCheckRun::Result TestSpellCheckRun::runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog)
+{
+    SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, dialog, &frontEnd});
+    return run.execute();
+}
+
+void TestSpellCheckRun::automaticModeCorrectsEveryDocument()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs + u'/'; // a trailing separator gives a single one before the name
+    frontEnd.documents = {makeDocument(u"first.docx"_s, {u"I hav a frend, my frend."_s}),
+                          makeDocument(u"second.docx"_s, {u"We tke the speling test"_s, u"helo"_s}),
+                          makeDocument(u"third.docx"_s, {u"wich way, frm here"_s})};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/first.docx"_s), u"I have a friend, my friend."_s);
+    QCOMPARE(bodyOf(m_outputs + u"/second.docx"_s), u"We take the spelling test|hello"_s);
+    // frm: "from" and "form" score the same; the first offered wins.
+    QCOMPARE(bodyOf(m_outputs + u"/third.docx"_s), u"which way, from here"_s);
+    // The originals are never touched; the working copies stay in the temporary folder.
+    QCOMPARE(bodyOf(frontEnd.documents.at(0)), u"I hav a frend, my frend."_s);
+    QVERIFY(QFile::exists(m_temp + u"/first.docx"_s));
+
+    QCOMPARE(frontEnd.values, (QList<double>{1.0 / 3 * 100, 2.0 / 3 * 100, 100.0, 0.0}));
+    QVERIFY(frontEnd.statuses.contains(u"Processing: second.docx"_s));
+    QVERIFY(frontEnd.statuses.contains(u"Reading second.docx... please wait."_s));
+    QVERIFY(frontEnd.statuses.contains(u"Checking spelling... speling"_s));
+    QVERIFY(frontEnd.statuses.contains(u"Fuzzy compare... helo to hello"_s));
+    QCOMPARE(frontEnd.statuses.constLast(), u"Progress Bar"_s);
+    QCOMPARE(frontEnd.pointers, (QList<int>{PointerHourglass, PointerDefault}));
+    QVERIFY(frontEnd.yields > 0);
+
+    // Every occurrence is looked up again, and each one applies its correction.
+    int frendEvents = 0;
+    for (const SuspectWordEvent &event : frontEnd.words) {
+        QCOMPARE(event.outcome, Outcome::Replaced);
+        QVERIFY(event.automatic);
+        frendEvents += event.word == u"frend"_s;
+    }
+    QCOMPARE(frendEvents, 2);
+    QCOMPARE(frontEnd.finished.size(), 3);
+    for (const DocumentEvent &event : frontEnd.finished)
+        QCOMPARE(event.outcome, DocumentEvent::Outcome::Saved);
+    QVERIFY(frontEnd.failures.isEmpty());
+    QCOMPARE(prompts.messages().size(), 1);
+    QCOMPARE(prompts.messages().constFirst().text, u"Done."_s);
+}
+
+void TestSpellCheckRun::dialogAnswersAreApplied()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"answers.docx"_s, {u"wich helo frm hav tke."_s})};
+
+    QStringList shownWords;
+    QList<QStringList> shownLists;
+    auto recording = [&](std::function<int(QDialog &)> script) {
+        return [&, script](QDialog &dialog) {
+            auto &form = static_cast<correction::Form2 &>(dialog);
+            shownWords << form.Text1()->text();
+            QStringList items;
+            for (int i = 0; i < form.lstLdMatches()->count(); ++i)
+                items << form.lstLdMatches()->item(i)->text();
+            shownLists << items;
+            return script(dialog);
+        };
+    };
+    prompts.dialogScripts.push_back(recording(press("PushButton3", {}, 0)));          // wich: pick "which", Change
+    prompts.dialogScripts.push_back(recording(press("PushButton3", u"halo"_s)));      // helo: typed "halo"
+    prompts.dialogScripts.push_back(recording(press("PushButton2", {}, 1)));          // frm: Fix with "form"
+    prompts.dialogScripts.push_back(recording(press("PushButton1")));                 // hav: Ignore
+    prompts.dialogScripts.push_back(recording(press("PushButton3")));                 // tke: Change, unchanged
+
+    QCOMPARE(runWith(frontEnd, std::make_unique<Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
+
+    QCOMPARE(shownWords, (QStringList{u"wich"_s, u"helo"_s, u"frm"_s, u"hav"_s, u"tke"_s}));
+    QCOMPARE(shownLists.constFirst(), (QStringList{u"which"_s, u"with"_s}));
+    QCOMPARE(shownLists.at(3), (QStringList{u"have"_s, u"has"_s, u"had"_s}));
+    QCOMPARE(bodyOf(m_outputs + u"/answers.docx"_s), u"which halo form hav tke."_s);
+    QCOMPARE(frontEnd.words.at(3).outcome, Outcome::Ignored);
+    QCOMPARE(frontEnd.words.at(4).outcome, Outcome::Replaced);
+    QCOMPARE(frontEnd.words.at(4).correction, u"tke"_s);
+    QVERIFY(frontEnd.statuses.contains(u"Retrieving possible mistakes... has"_s));
+}
+
+void TestSpellCheckRun::changeAllAndIgnoreAllHoldForTheRestOfTheRun()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"one.docx"_s, {u"frend hav frend hav"_s}),
+                          makeDocument(u"two.docx"_s, {u"hav frend"_s})};
+    prompts.dialogScripts.push_back(press("PushButton5", {}, 0)); // frend: Change All to "friend"
+    prompts.dialogScripts.push_back(press("PushButton6"));        // hav: Ignore All
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    int dialogs = 0;
+    for (const test::PromptRecord &record : prompts.records)
+        dialogs += record.kind == test::PromptRecord::Dialog;
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(bodyOf(m_outputs + u"/one.docx"_s), u"friend hav friend hav"_s);
+    QCOMPARE(bodyOf(m_outputs + u"/two.docx"_s), u"hav friend"_s);
+    int remembered = 0;
+    for (const SuspectWordEvent &event : frontEnd.words)
+        remembered += event.remembered;
+    QCOMPARE(remembered, 4); // frend, hav in the first document; hav, frend in the second
+}
+
+void TestSpellCheckRun::cancelInSecondOfThreeDocuments()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"a.docx"_s, {u"wich one"_s}), makeDocument(u"b.docx"_s, {u"wich two"_s}),
+                          makeDocument(u"c.docx"_s, {u"wich three"_s})};
+    const QByteArray originalB = bytesOf(frontEnd.documents.at(1));
+    prompts.dialogScripts.push_back(press("PushButton3", {}, 0));
+    prompts.dialogScripts.push_back(press("PushButton4"));
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/a.docx"_s), u"which one"_s);
+    QVERIFY(!QFile::exists(m_outputs + u"/b.docx"_s));
+    QVERIFY(!QFile::exists(m_outputs + u"/c.docx"_s));
+    QCOMPARE(bytesOf(frontEnd.documents.at(1)), originalB);
+    QCOMPARE(frontEnd.finished.size(), 2);
+    QCOMPARE(frontEnd.finished.at(1).outcome, DocumentEvent::Outcome::Cancelled);
+    QCOMPARE(prompts.messages().constLast().text, u"Done."_s);
+    QCOMPARE(frontEnd.values.constLast(), 0.0);
+    QCOMPARE(frontEnd.pointer, int(PointerDefault));
+}
+
+void TestSpellCheckRun::closedDialogHandsBackTheWordUnlessCancelIsStale_data()
+{
+    QTest::addColumn<bool>("cancelFromEarlierRun");
+    QTest::newRow("no earlier cancel") << false;
+    QTest::newRow("cancel pressed in an earlier run") << true;
+}
+
+void TestSpellCheckRun::closedDialogHandsBackTheWordUnlessCancelIsStale()
+{
+    QFETCH(bool, cancelFromEarlierRun);
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"closed.docx"_s, {u"wich way"_s})};
+    correction::Form2::setCancel(cancelFromEarlierRun);
+    prompts.dialogScripts.push_back(closeBox());
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    if (cancelFromEarlierRun) {
+        QVERIFY(!QFile::exists(m_outputs + u"/closed.docx"_s));
+        QCOMPARE(frontEnd.words.constFirst().outcome, Outcome::Cancelled);
+    } else {
+        // The word is "replaced" by itself and the document saved.
+        QCOMPARE(bodyOf(m_outputs + u"/closed.docx"_s), u"wich way"_s);
+        QCOMPARE(frontEnd.words.constFirst().correction, u"wich"_s);
+    }
+}
+
+void TestSpellCheckRun::refusals_data()
+{
+    QTest::addColumn<bool>("withDocument");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty list") << false << int(OutputChoice::ChosenFolder) << u"OUT"_s
+                                << int(SpellCheckRun::Result::NoFiles) << u"No files added."_s;
+    QTest::newRow("missing folder") << true << int(OutputChoice::ChosenFolder) << u"OUT/missing"_s
+                                    << int(SpellCheckRun::Result::FolderMissing)
+                                    << u"Folder does not exist. Please select another folder."_s;
+    QTest::newRow("folder is a file") << true << int(OutputChoice::ChosenFolder) << u"DOC"_s
+                                      << int(SpellCheckRun::Result::FolderMissing)
+                                      << u"Folder does not exist. Please select another folder."_s;
+    QTest::newRow("no output option") << true << int(OutputChoice::None) << u"OUT"_s
+                                      << int(SpellCheckRun::Result::NoOutputChoice)
+                                      << u"Please choose where to save the checked documents."_s;
+}
+
+void TestSpellCheckRun::refusals()
+{
+    QFETCH(bool, withDocument);
+    QFETCH(int, choice);
+    QFETCH(QString, folder);
+    QFETCH(int, result);
+    QFETCH(QString, message);
+
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    const QString document = makeDocument(u"doc.docx"_s, {u"wich"_s});
+    if (withDocument)
+        frontEnd.documents << document;
+    frontEnd.choice = OutputChoice(choice);
+    frontEnd.folder = folder.replace(u"OUT"_s, m_outputs).replace(u"DOC"_s, document);
+
+    QCOMPARE(int(runWith(frontEnd)), result);
+    QCOMPARE(prompts.messages().size(), 1);
+    QCOMPARE(prompts.messages().constFirst().text, message);
+    QCOMPARE(prompts.messages().constFirst().title, QString());
+    QVERIFY(frontEnd.pointers.isEmpty());
+    QVERIFY(frontEnd.values.isEmpty());
+    QVERIFY(QDir(m_temp).isEmpty());
+}
+
+void TestSpellCheckRun::secondStartDuringARunDoesNothing()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {makeDocument(u"a.docx"_s, {u"hav"_s}), makeDocument(u"b.docx"_s, {u"hav"_s})};
+    SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, nullptr, &frontEnd});
+    QList<SpellCheckRun::Result> inner;
+    frontEnd.onStatus = [&](const QString &text) {
+        if (text.startsWith(u"Processing: "_s)) {
+            QVERIFY(run.isActive());
+            inner << run.execute();
+        }
+    };
+
+    QCOMPARE(run.execute(), SpellCheckRun::Result::Done);
+    QCOMPARE(inner, (QList<SpellCheckRun::Result>{SpellCheckRun::Result::AlreadyActive,
+                                                  SpellCheckRun::Result::AlreadyActive}));
+    QVERIFY(!run.isActive());
+    QCOMPARE(prompts.messages().size(), 1); // only the one "Done."
+    QCOMPARE(frontEnd.finished.size(), 2);
+}
+
+void TestSpellCheckRun::savingOverTheOriginals()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    frontEnd.folder = u"not a folder at all"_s; // not checked for this option
+    frontEnd.documents = {makeDocument(u"Quarterly report.docx"_s, {u"I hav a car"_s}),
+                          makeDocument(u"a.b.docx"_s, {u"wich one"_s})};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(frontEnd.documents.at(0)), u"I have a car"_s);
+    QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"which one"_s);
+    QCOMPARE(frontEnd.finished.at(0).outputPath, frontEnd.documents.at(0));
+    // Working copies: the first 8 characters of the name, then its extension.
+    QVERIFY(QFile::exists(m_temp + u"/Quarterl.docx"_s));
+    QVERIFY(QFile::exists(m_temp + u"/a.b.docx"_s));
+    QCOMPARE(QDir(m_outputs).count(), 2u); // "." and ".." only
+}
+
+void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    const QString folder = m_dir->path() + u"/doomed"_s;
+    const QString moved = m_dir->path() + u"/moved"_s;
+    QVERIFY(QDir().mkpath(folder));
+    const QString doomed = folder + u"/doomed.docx"_s;
+    test::writeDocx(doomed, {u"I hav a car"_s});
+    const QByteArray original = bytesOf(doomed);
+    frontEnd.documents = {doomed, makeDocument(u"fine.docx"_s, {u"I hav a car"_s})};
+    // While the first document is checked its folder moves away and a plain file takes its name, so
+    // saving over the original cannot succeed.
+    frontEnd.onStatus = [&](const QString &text) {
+        if (text == u"Reading doomed.docx... please wait."_s) {
+            QVERIFY(QDir().rename(folder, moved));
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+    };
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bytesOf(moved + u"/doomed.docx"_s), original);
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::SaveFailed);
+    QCOMPARE(frontEnd.failures.size(), 1);
+    QCOMPARE(frontEnd.failures.constFirst().first, 244);
+    QVERIFY2(frontEnd.failures.constFirst().second.contains(u"doomed.docx"_s),
+             qPrintable(frontEnd.failures.constFirst().second));
+    const auto messages = prompts.messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(0).title, u"Application Error"_s);
+    QVERIFY(messages.at(0).text.contains(u"in Trallivex2021/08/31.Form1.PushButton2_Click at line 244"_s));
+    // The run went on with the next document.
+    QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"I have a car"_s);
+    QCOMPARE(messages.at(1).text, u"Done."_s);
+}
+
+void TestSpellCheckRun::unreadableDocumentIsReportedAndSkipped()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    const QString broken = m_inputs + u"/broken.docx"_s;
+    {
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is not a document");
+    }
+    frontEnd.documents = {broken, makeDocument(u"good.docx"_s, {u"hav"_s})};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QVERIFY(!QFile::exists(m_outputs + u"/broken.docx"_s));
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Skipped);
+    QCOMPARE(frontEnd.failures.size(), 1);
+    QCOMPARE(frontEnd.failures.constFirst().first, 154);
+    QVERIFY2(frontEnd.failures.constFirst().second.contains(u"broken"_s),
+             qPrintable(frontEnd.failures.constFirst().second));
+    QCOMPARE(bodyOf(m_outputs + u"/good.docx"_s), u"have"_s);
+}
+
+void TestSpellCheckRun::vanishedEntryIsReportedAndSkipped()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {makeDocument(u"a.docx"_s, {u"hav"_s}), makeDocument(u"b.docx"_s, {u"hav"_s})};
+    // The user empties the list while the first document is checked.
+    frontEnd.onStatus = [&](const QString &text) {
+        if (text == u"Reading a.docx... please wait."_s)
+            frontEnd.documents.clear();
+    };
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QVERIFY(QFile::exists(m_outputs + u"/a.docx"_s));
+    QCOMPARE(frontEnd.finished.size(), 2);
+    QCOMPARE(frontEnd.finished.at(1).outcome, DocumentEvent::Outcome::Skipped);
+    QCOMPARE(frontEnd.failures.size(), 1);
+    QCOMPARE(frontEnd.failures.constFirst().first, 116);
+    QCOMPARE(prompts.messages().constLast().text, u"Done."_s);
+}
+
+void TestSpellCheckRun::modeIsReadForEverySuspectWord()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = true;
+    frontEnd.documents = {makeDocument(u"mixed.docx"_s, {u"hav wich"_s})};
+    // Switching to the dialog while the first word is scored: the next suspect word gets the dialog.
+    frontEnd.onStatus = [&](const QString &text) {
+        if (text.startsWith(u"Fuzzy compare... hav"_s))
+            frontEnd.automatic = false;
+    };
+    prompts.dialogScripts.push_back(press("PushButton1"));
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/mixed.docx"_s), u"have wich"_s);
+    QCOMPARE(frontEnd.words.size(), 2);
+    QVERIFY(frontEnd.words.at(0).automatic);
+    QVERIFY(!frontEnd.words.at(1).automatic);
+    QCOMPARE(frontEnd.words.at(1).outcome, Outcome::Ignored);
+}
+
+QTEST_MAIN(TestSpellCheckRun)
+#include "tst_spellcheckrun.moc"
