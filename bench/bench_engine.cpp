@@ -170,13 +170,16 @@ int main(int argc, char **argv)
 
     QTemporaryDir temp;
     const QString source = keep.isEmpty() ? temp.filePath(QStringLiteral("bench.docx")) : keep;
-    const QByteArray xml = generateDocumentXml(words);
-    if (!writeDocx(source, xml)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
-        return 1;
+    {
+        // Generated in a scope of its own, so that the generator's memory is not counted with the engine's.
+        const QByteArray xml = generateDocumentXml(words);
+        if (!writeDocx(source, xml)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
+            return 1;
+        }
+        std::printf("document: %d words, document.xml %.2f MB, file %.2f MB\n", words, xml.size() / 1048576.0,
+                    QFile(source).size() / 1048576.0);
     }
-    std::printf("document: %d words, document.xml %.2f MB, file %.2f MB\n", words, xml.size() / 1048576.0,
-                QFile(source).size() / 1048576.0);
 
     if (memoryOnly) {
         auto document = openDocument(source);

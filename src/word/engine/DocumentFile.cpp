@@ -50,6 +50,14 @@ QByteArray readDocumentHead(const QString &path, qint64 maxBytes)
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    writeFileAtomically(path, [&bytes](QIODevice &device) {
+        if (device.write(bytes) != bytes.size())
+            throw Failure(device.errorString());
+    });
+}
+
+void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce)
+{
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         failDocument(path, QStringLiteral("cannot save: the folder \"%1\" does not exist").arg(info.absolutePath()));
@@ -60,8 +68,10 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         failDocument(path, QStringLiteral("cannot save: %1").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString cause = file.errorString();
+    try {
+        produce(file);
+    } catch (const Failure &failure) {
+        const QString cause = file.error() != QFileDevice::NoError ? file.errorString() : failure.description();
         file.cancelWriting();
         failDocument(path, QStringLiteral("cannot save: %1").arg(cause));
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+
+#include <functional>
 
 namespace orv::word::engine {
 
@@ -19,5 +22,9 @@ QByteArray readDocumentHead(const QString &path, qint64 maxBytes);
 // renamed over the target, which is replaced without a question. On failure the target is as it was
 // and orv::Failure names the path and the cause.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// The same, with the contents produced by produce, which writes them to the device it is given and
+// may throw orv::Failure (the target then stays as it was, and the failure is passed on).
+void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce);
 
 } // namespace orv::word::engine

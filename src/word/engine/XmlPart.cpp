@@ -14,11 +14,12 @@ struct ByteArrayWriter : pugi::xml_writer
 
 } // namespace
 
-XmlPart::XmlPart(const QByteArray &bytes, const QString &partName, const QString &documentName)
-    : m_name(partName), m_sourceSize(bytes.size()), m_dom(std::make_unique<pugi::xml_document>())
+XmlPart::XmlPart(QByteArray bytes, const QString &partName, const QString &documentName)
+    : m_name(partName), m_sourceSize(bytes.size()), m_buffer(std::move(bytes)), m_dom(std::make_unique<pugi::xml_document>())
 {
+    m_buffer.detach(); // parsing writes into it
     const pugi::xml_parse_result result =
-        m_dom->load_buffer(bytes.constData(), size_t(bytes.size()), ParseFlags, pugi::encoding_auto);
+        m_dom->load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()), ParseFlags, pugi::encoding_auto);
     if (!result) {
         failDocument(documentName, QStringLiteral("the part \"%1\" is not well-formed XML (%2 at byte %3)")
                                        .arg(partName, QString::fromUtf8(result.description()))

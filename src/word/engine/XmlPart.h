@@ -21,7 +21,7 @@ public:
     // Parses bytes. A document type declaration is refused outright: parts never need one, and
     // entity declarations are how hostile documents try to reach outside. Throws orv::Failure naming
     // the document, the part and the cause.
-    XmlPart(const QByteArray &bytes, const QString &partName, const QString &documentName);
+    XmlPart(QByteArray bytes, const QString &partName, const QString &documentName);
 
     const QString &name() const { return m_name; }
     pugi::xml_document &dom() { return *m_dom; }
@@ -34,6 +34,8 @@ public:
 private:
     QString m_name;
     qsizetype m_sourceSize = 0;
+    // The parsed text lives in this buffer (parsed in place, so no second copy is made).
+    QByteArray m_buffer;
     std::unique_ptr<pugi::xml_document> m_dom;
 };
 

@@ -199,10 +199,23 @@ qint64 ZipPackage::readEntry(qint64 entry, const QString &name, QByteArray *sink
     return filled;
 }
 
-QByteArray ZipPackage::rewritten(const std::map<QString, QByteArray> &replacements, Compression compression) const
+QByteArray ZipPackage::rewritten(std::map<QString, QByteArray> replacements, Compression compression) const
 {
-    if (replacements.empty())
-        return m_data;
+    QByteArray result;
+    rewriteTo(std::move(replacements), compression, [&result](const char *data, qint64 size) {
+        result.append(data, qsizetype(size));
+        return true;
+    });
+    return result;
+}
+
+void ZipPackage::rewriteTo(std::map<QString, QByteArray> replacements, Compression compression, const Sink &sink) const
+{
+    if (replacements.empty()) {
+        if (!sink(m_data.constData(), m_data.size()))
+            failDocument(m_documentName, QStringLiteral("cannot write the new package"));
+        return;
+    }
 
     ErrorHolder holder;
     // The buffer source takes its own copy: writing replaces and frees the source's buffer.
@@ -250,17 +263,25 @@ QByteArray ZipPackage::rewritten(const std::map<QString, QByteArray> &replacemen
     if (zip_close(archive.get()) != 0)
         fail(QStringLiteral("closing"));
     archive.release(); // zip_close freed it
+    replacements.clear();
 
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(source.get(), &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(source.get()) != 0)
+    if (zip_source_open(source.get()) != 0)
         failDocument(m_documentName, QStringLiteral("cannot read back the new package"));
-    QByteArray result(qint64(stat.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_source_read(source.get(), result.data(), stat.size);
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    bool written = true;
+    while (written) {
+        const zip_int64_t got = zip_source_read(source.get(), chunk.data(), zip_uint64_t(chunk.size()));
+        if (got < 0) {
+            zip_source_close(source.get());
+            failDocument(m_documentName, QStringLiteral("cannot read back the new package"));
+        }
+        if (got == 0)
+            break;
+        written = sink(chunk.constData(), got);
+    }
     zip_source_close(source.get());
-    if (got != zip_int64_t(stat.size))
-        failDocument(m_documentName, QStringLiteral("cannot read back the new package"));
-    return result;
+    if (!written)
+        failDocument(m_documentName, QStringLiteral("cannot write the new package"));
 }
 
 } // namespace orv::word::engine

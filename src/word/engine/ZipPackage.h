@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -61,8 +62,12 @@ public:
     void verifyAll() const;
 
     // A new zip: the entries of this one in their order, with the entries named in replacements
-    // (stored names) given new contents compressed as asked. Throws orv::Failure.
-    QByteArray rewritten(const std::map<QString, QByteArray> &replacements, Compression compression) const;
+    // (stored names) given new contents compressed as asked. The new zip is handed to sink piece by
+    // piece (sink returns false to stop: the write failed). The replacements are released as soon as
+    // they are compressed. Throws orv::Failure.
+    using Sink = std::function<bool(const char *data, qint64 size)>;
+    void rewriteTo(std::map<QString, QByteArray> replacements, Compression compression, const Sink &sink) const;
+    QByteArray rewritten(std::map<QString, QByteArray> replacements, Compression compression) const;
 
 private:
     struct ZipCloser

@@ -258,14 +258,13 @@ void WordDocument::saveAs(const QString &path, Compression compression)
         if (part->changed)
             replacements.emplace(part->entry, part->xml->serialized());
     }
-    QByteArray bytes;
-    try {
-        bytes = m_package.zip().rewritten(replacements, compression == Compression::Fast ? ZipPackage::Compression::Store
-                                                                                         : ZipPackage::Compression::Full);
-    } catch (const Failure &failure) {
-        failDocument(path, QStringLiteral("cannot save (%1)").arg(failure.description()));
-    }
-    writeFileAtomically(path, bytes);
+    const ZipPackage::Compression method =
+        compression == Compression::Fast ? ZipPackage::Compression::Store : ZipPackage::Compression::Full;
+    writeFileAtomically(path, [&](QIODevice &device) {
+        m_package.zip().rewriteTo(std::move(replacements), method, [&device](const char *data, qint64 size) {
+            return device.write(data, size) == size;
+        });
+    });
     m_modified = false;
 }
 
