@@ -89,6 +89,7 @@ private slots:
     void firstStart();
     void startUpOrder();
     void recordsSamplesOfTheProgramFolder();
+    void listButtonsFillAndClearTheList();
     void restoresStoredOptions_data();
     void restoresStoredOptions();
     void restoresOutputFolder_data();
@@ -234,10 +235,36 @@ void TestForm1::recordsSamplesOfTheProgramFolder()
     s.form->formLoad();
     QVERIFY(s.prompts.records.isEmpty());
     QVERIFY(!setting("Snapshot").isEmpty());
-    DocumentList list;
-    LoadSampleFiles(list, s.programFolder.path());
-    QCOMPARE(list.count(), 1);
-    QCOMPARE(list.entryText(1), sample.fileName());
+    // "Load Sample/Example Files" adds the recorded sample, then asks about opening the folder.
+    s.child<QPushButton>("PushButton6")->click();
+    QCOMPARE(s.form->listView1()->count(), 1);
+    QCOMPARE(s.form->listView1()->entryText(1), sample.fileName());
+    QCOMPARE(s.prompts.messages().size(), 1);
+    QCOMPARE(s.prompts.messages().first().buttons, MsgButtons::YesNo);
+}
+
+void TestForm1::listButtonsFillAndClearTheList()
+{
+    StartUp s;
+    s.form->formLoad();
+    s.prompts.openFilesAnswers.push_back(QStringLiteral("/docs") + QChar(u'\0') + QStringLiteral("a.docx")
+                                         + QChar(u'\0') + QStringLiteral("b.docx"));
+    s.child<QPushButton>("PushButton1")->click();
+    QCOMPARE(s.form->listView1()->count(), 2);
+    QCOMPARE(s.form->listView1()->entryText(2), QStringLiteral("/docs/b.docx"));
+
+    // "Clear List" does nothing while the window is busy.
+    s.form->setMousePointer(PointerHourglass);
+    s.child<QPushButton>("PushButton3")->click();
+    QCOMPARE(s.form->listView1()->count(), 2);
+    s.form->setMousePointer(PointerDefault);
+    s.child<QPushButton>("PushButton3")->click();
+    QCOMPARE(s.form->listView1()->count(), 0);
+
+    // "Add All Word File(s) In Folder" asks for the extension first; cancelling it adds nothing.
+    s.child<QPushButton>("PushButton5")->click();
+    QCOMPARE(s.prompts.records.last().kind, test::PromptRecord::Input);
+    QCOMPARE(s.form->listView1()->count(), 0);
 }
 
 void TestForm1::restoresStoredOptions_data()
