@@ -2,6 +2,8 @@
 
 #include "shell/ErrorReport.h"
 
+#include <algorithm>
+
 namespace orv::word {
 
 namespace {
@@ -306,6 +308,11 @@ void WordApplication::Quit(int saveChanges)
 
 WordDocument &WordApplication::activate(std::unique_ptr<WordDocument> document)
 {
+    // Closed documents go now: an instance that looks up every word of a long document adds and
+    // closes a scratch document each time.
+    m_documents.erase(std::remove_if(m_documents.begin(), m_documents.end(),
+                                     [](const std::unique_ptr<WordDocument> &d) { return d->isClosed(); }),
+                      m_documents.end());
     m_documents.push_back(std::move(document));
     m_open.push_back(m_documents.back().get());
     // A document opens in the print view with the selection at the start of its main text.

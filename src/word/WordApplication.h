@@ -220,7 +220,8 @@ public:
     void SaveAs(const QString &path, engine::Document::Compression compression = engine::Document::Compression::Full);
 
     // Closes the document; wdSaveChanges saves it to its own path first, anything else discards
-    // changes. The object stays valid but every further use fails.
+    // changes. Until the instance's next Open or Add the object stays valid and every use of it
+    // fails; after that it is gone.
     void Close(int saveChanges = wdDoNotSaveChanges);
 
     bool isClosed() const { return m_closed; }
@@ -322,7 +323,8 @@ private:
     bool m_displayAlerts = true;
     bool m_quit = false;
 
-    // Every document this instance opened, closed ones included so that references stay valid.
+    // Every document this instance opened; closed ones are kept until the next Open or Add, so that
+    // a reference used after Close fails cleanly.
     std::vector<std::unique_ptr<WordDocument>> m_documents;
     std::vector<WordDocument *> m_open; // in opening order; the last one is active
 
