@@ -357,6 +357,8 @@ void EngineTest::caseAndWordBoundaries_data()
                                                       << QStringLiteral("which") << QStringLiteral("éwhich");
     QTest::newRow("replacement may contain the word") << QStringLiteral("teh teh") << teh << QStringLiteral("teh teh")
                                                       << QStringLiteral("teh teh teh teh");
+    QTest::newRow("line-end references survive the save") << QStringLiteral("teh&#13;teh&#10;x") << teh << the
+                                                          << QStringLiteral("the\rthe\nx");
     QTest::newRow("empty replacement deletes") << QStringLiteral("a teh b") << teh << QString()
                                                << QStringLiteral("a  b");
 }

@@ -15,8 +15,12 @@ namespace orv::word::engine {
 class XmlPart
 {
 public:
+    // Line ends and whitespace in attribute values are kept exactly as written: normalising them
+    // would turn a character reference such as "&#13;" or "&#10;" into something else once the part
+    // is written back (the writer does not escape those characters in text).
     static constexpr unsigned ParseFlags =
-        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_doctype;
+        (pugi::parse_default & ~(pugi::parse_eol | pugi::parse_wconv_attribute)) | pugi::parse_declaration
+        | pugi::parse_ws_pcdata | pugi::parse_doctype;
 
     // Parses bytes. A document type declaration is refused outright: parts never need one, and
     // entity declarations are how hostile documents try to reach outside. Throws orv::Failure naming
