@@ -1,5 +1,5 @@
 // Spell-check run benchmark, run by hand:
-//   bench_run [--docs N --words W --typos P] [--no-yield]
+//   bench_run [--docs N --words W --typos P]
 // Without arguments it measures two cases, each against its floor measured in the same process:
 //   (a) 60 generated documents of about 800 words with 1% typos,
 //   (b) one generated document of 60,000 words with 1.5% typos.
@@ -8,11 +8,13 @@
 // save of each document), with the window's yielding (processEvents).
 // The floor: Hunspell spell() over every token, suggest() once per distinct misspelt token, and
 // reading and saving each document once, with the same dictionary (the system's en_US).
-// The yield cost: the same run with yielding switched off, and the number of yields made.
+// The yield cost: the time spent in processEvents during the run, plus the per-character clock
+// check that decides whether to yield (measured on its own and multiplied by the characters).
 
 #include "DocxFixture.h"
 
 #include "run/SpellCheckRun.h"
+#include "run/Yielder.h"
 #include "shell/MousePointer.h"
 #include "shell/Prompts.h"
 #include "word/Speller.h"
@@ -95,8 +97,10 @@ public:
     void yieldToEvents() override
     {
         ++yields;
-        if (yielding)
-            QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::processEvents();
+        yieldNanoseconds += timer.nsecsElapsed();
     }
     OutputChoice outputChoice() const override { return OutputChoice::ChosenFolder; }
     QString outputFolder() const override { return folder; }
@@ -108,8 +112,8 @@ public:
 
     QStringList documents;
     QString folder;
-    bool yielding = true;
     int yields = 0;
+    qint64 yieldNanoseconds = 0;
     int pointer = 0;
 };
 
@@ -172,7 +176,21 @@ struct RunFigures
 {
     double seconds = 0;
     int yields = 0;
+    double yieldSeconds = 0;
 };
+
+// What a yield request costs when it does not yield (the clock check made once per character).
+double requestNanoseconds()
+{
+    BenchFrontEnd frontEnd;
+    Yielder yielder(frontEnd, 1 << 30);
+    const int calls = 10'000'000;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < calls; ++i)
+        yielder.request();
+    return double(timer.nsecsElapsed()) / calls;
+}
 
 // A speller of its own (cold suggestion cache): the system's en_US copied under a new path.
 void useFreshSpeller(const QString &folder)
@@ -186,24 +204,23 @@ void useFreshSpeller(const QString &folder)
                                                        folder + QStringLiteral("/en_US.dic")));
 }
 
-RunFigures runSeconds(const QStringList &documents, const QString &outFolder, bool yielding)
+RunFigures runSeconds(const QStringList &documents, const QString &outFolder)
 {
     BenchFrontEnd frontEnd;
     frontEnd.documents = documents;
     frontEnd.folder = outFolder;
-    frontEnd.yielding = yielding;
     SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, nullptr, nullptr});
     QElapsedTimer timer;
     timer.start();
     run.execute();
-    return {timer.nsecsElapsed() / 1e9, frontEnd.yields};
+    return {timer.nsecsElapsed() / 1e9, frontEnd.yields, frontEnd.yieldNanoseconds / 1e9};
 }
 
 void measure(const char *name, int docs, int words, double typoShare)
 {
     QTemporaryDir dir;
     QDir root(dir.path());
-    for (const char *sub : {"in", "floor", "run", "run-noyield", "temp"})
+    for (const char *sub : {"in", "floor", "run", "temp"})
         root.mkpath(QString::fromLatin1(sub));
     qputenv("TEMP", root.filePath(QStringLiteral("temp")).toLocal8Bit());
 
@@ -220,20 +237,19 @@ void measure(const char *name, int docs, int words, double typoShare)
     int distinct = 0;
     const double floor = floorSeconds(documents, root.filePath(QStringLiteral("floor")), tokens, distinct);
     useFreshSpeller(root.filePath(QStringLiteral("dict1")));
-    const RunFigures withYield = runSeconds(documents, root.filePath(QStringLiteral("run")), true);
-    const auto &speller = *word::Speller::defaultSpeller();
-    const int suggestCalls = speller.suggestCalls();
-    // Same run again with a cold cache and no yielding: the difference is what yielding costs.
-    useFreshSpeller(root.filePath(QStringLiteral("dict2")));
-    const RunFigures withoutYield = runSeconds(documents, root.filePath(QStringLiteral("run-noyield")), false);
+    const RunFigures run = runSeconds(documents, root.filePath(QStringLiteral("run")));
+    const int suggestCalls = word::Speller::defaultSpeller()->suggestCalls();
+    qint64 characters = 0;
+    for (const QString &document : documents)
+        characters += word::ReadDocumentText(document).size();
+    const double checks = characters * requestNanoseconds() / 1e9;
 
     std::printf("%s: %d document(s) x %d words, %.1f%% typos: %d tokens, %d distinct misspelt tokens\n", name, docs,
                 words, typoShare * 100, tokens, distinct);
     std::printf("  floor  %.3f s\n", floor);
-    std::printf("  run    %.3f s  (%.2f x floor; %d yields, %d suggest calls)\n", withYield.seconds,
-                withYield.seconds / floor, withYield.yields, suggestCalls);
-    std::printf("  run without yielding %.3f s; yielding costs %.1f%% of the run\n", withoutYield.seconds,
-                100.0 * (withYield.seconds - withoutYield.seconds) / withYield.seconds);
+    std::printf("  run    %.3f s  (%.2f x floor; %d suggest calls)\n", run.seconds, run.seconds / floor, suggestCalls);
+    std::printf("  yielding: %d yields taking %.3f s, plus %lld per-character checks taking about %.3f s: %.2f%% of the run\n",
+                run.yields, run.yieldSeconds, characters, checks, 100.0 * (run.yieldSeconds + checks) / run.seconds);
 }
 
 } // namespace
