@@ -78,6 +78,13 @@ QString withoutEmptyLines(const QString &text)
     return lines.join(QLatin1Char('\n'));
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+}
+
 // LibreOffice's text export, lower case, with line ends normalised.
 QString normalisedText(const QByteArray &utf8)
 {
@@ -107,6 +114,8 @@ private slots:
     void documentRoundTrip();
     void brokenFilesGiveClearErrors_data();
     void brokenFilesGiveClearErrors();
+    void rtfRoundTrip();
+    void changedWorkingCopyIsConvertedAfresh();
     void withoutLibreOfficeTheErrorSaysWhatToInstall();
 
 private:
@@ -264,14 +273,51 @@ void TestConvertCorpus::brokenFilesGiveClearErrors()
     QCOMPARE(readFile(path), before);
 }
 
+void TestConvertCorpus::rtfRoundTrip()
+{
+    const QString working = m_temp.filePath(QStringLiteral("letter.rtf"));
+    const QString output = m_temp.filePath(QStringLiteral("letter-out.rtf"));
+    writeFile(working, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0 Teh cat and teh dog.\\par "
+                       "Second {\\b te}h line.\\par}");
+    try {
+        auto document = openDocument(working);
+        QCOMPARE(document->formatName(), QStringLiteral("Rich Text Format (.rtf)"));
+        QCOMPARE(document->mainStory().text(), QStringLiteral("Teh cat and teh dog.\rSecond teh line.\r"));
+        QCOMPARE(document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 3);
+        document->saveAs(output, Document::Compression::Full);
+    } catch (const Failure &failure) {
+        QFAIL(qPrintable(failure.description()));
+    }
+    QCOMPARE(convert::detectLegacyFormat(output, readFile(output).left(64)), convert::LegacyFormat::Rtf);
+    QCOMPARE(libreOfficeText(output, m_temp.filePath(QStringLiteral("letter-txt"))),
+             QStringLiteral("the cat and the dog.\nsecond the line.\n"));
+}
+
+void TestConvertCorpus::changedWorkingCopyIsConvertedAfresh()
+{
+    // The cached conversion stands for the file while the file is unchanged: an in-place save
+    // updates only the cache, and a file replaced on disk is read anew.
+    const QString working = m_temp.filePath(QStringLiteral("cached.rtf"));
+    const QByteArray first = "{\\rtf1\\ansi Alpha teh.\\par}";
+    writeFile(working, first);
+    try {
+        auto document = openDocument(working);
+        QCOMPARE(document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 1);
+        document->saveAs(working, Document::Compression::Fast);
+        QCOMPARE(openDocument(working)->mainStory().text(), QStringLiteral("Alpha the.\r"));
+        QCOMPARE(readFile(working), first);
+
+        writeFile(working, "{\\rtf1\\ansi Beta teh, replaced on disk.\\par}");
+        QCOMPARE(openDocument(working)->mainStory().text(), QStringLiteral("Beta teh, replaced on disk.\r"));
+    } catch (const Failure &failure) {
+        QFAIL(qPrintable(failure.description()));
+    }
+}
+
 void TestConvertCorpus::withoutLibreOfficeTheErrorSaysWhatToInstall()
 {
     const QString working = m_temp.filePath(QStringLiteral("no-office.rtf"));
-    {
-        QFile file(working);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\\rtf1\\ansi Teh cat.\\par}");
-    }
+    writeFile(working, "{\\rtf1\\ansi Teh cat.\\par}");
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(m_temp.path()));
     try {
