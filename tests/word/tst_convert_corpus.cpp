@@ -3,6 +3,7 @@
 // name, and check with LibreOffice that the saved file holds the expected text. The broken ones
 // must give clear errors that name the document.
 #include "word/engine/Document.h"
+#include "word/engine/ZipPackage.h"
 #include "word/engine/convert/LegacyFormat.h"
 #include "word/engine/convert/LibreOffice.h"
 
@@ -226,6 +227,14 @@ void TestConvertCorpus::documentRoundTrip()
     } else {
         // Native formats: a fresh reading of the output sees exactly the story as it was left.
         QCOMPARE(openDocument(output)->mainStory().text(), mainAfter);
+        const QByteArray saved = readFile(output);
+        if (originalBytes.startsWith("PK")) {
+            // The package keeps "mimetype" first and stored, and its manifest as it was.
+            QCOMPARE(saved.mid(30, 8), QByteArray("mimetype"));
+            QCOMPARE(saved.mid(8, 2), QByteArray("\0\0", 2));
+            const QString manifest = QStringLiteral("META-INF/manifest.xml");
+            QCOMPARE(ZipPackage(saved, output).read(manifest), ZipPackage(originalBytes, path).read(manifest));
+        }
     }
 
     // LibreOffice reads the saved file, and shows the original's text with the word replaced.
