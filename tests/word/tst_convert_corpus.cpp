@@ -117,6 +117,7 @@ private slots:
     void brokenFilesGiveClearErrors();
     void rtfRoundTrip();
     void changedWorkingCopyIsConvertedAfresh();
+    void oneConversionInAndOneOutPerDocument();
     void withoutLibreOfficeTheErrorSaysWhatToInstall();
 
 private:
@@ -321,6 +322,52 @@ void TestConvertCorpus::changedWorkingCopyIsConvertedAfresh()
     } catch (const Failure &failure) {
         QFAIL(qPrintable(failure.description()));
     }
+}
+
+void TestConvertCorpus::oneConversionInAndOneOutPerDocument()
+{
+    // A soffice on PATH that logs each start and hands over to the real one.
+    const QString bin = m_temp.filePath(QStringLiteral("logging-bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString log = m_temp.filePath(QStringLiteral("soffice.log"));
+    const QString wrapper = QDir(bin).filePath(QStringLiteral("soffice"));
+    writeFile(wrapper, QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\nexec '%2' \"$@\"\n")
+                           .arg(log, convert::LibreOffice::findProgram())
+                           .toUtf8());
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+
+    const QString working = m_temp.filePath(QStringLiteral("counted.doc"));
+    const QString output = m_temp.filePath(QStringLiteral("counted-out.doc"));
+    QVERIFY(QFile::copy(corpus(QStringLiteral("doc/test16.doc")), working));
+    try {
+        const QString text = openDocument(working)->mainStory().text();
+        // Each correction as the run makes it: open, replace, save in place.
+        for (const QString &word : {QStringLiteral("document"), QStringLiteral("paragraph"), QStringLiteral("text")}) {
+            auto document = openDocument(working);
+            QVERIFY2(document->mainStory().replaceAll(word, word.toUpper()) > 0, qPrintable(word));
+            document->saveAs(working, Document::Compression::Fast);
+        }
+        openDocument(working)->saveAs(output, Document::Compression::Full);
+        QVERIFY(!text.isEmpty());
+    } catch (const Failure &failure) {
+        qputenv("PATH", path);
+        QFAIL(qPrintable(failure.description()));
+    }
+    qputenv("PATH", path);
+
+    const QStringList starts = QString::fromLocal8Bit(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(starts.size(), 2);
+    QVERIFY(starts[0].contains(QStringLiteral("docx:MS Word 2007 XML")));
+    QVERIFY(starts[1].contains(QStringLiteral("doc:MS Word 97")));
+    // All three corrections reached the output.
+    const QString txtDir = m_temp.filePath(QStringLiteral("counted-txt"));
+    QVERIFY(QDir().mkpath(txtDir));
+    const QString saved = QString::fromUtf8(readFile(
+        convert::LibreOffice().convert(output, txtDir, QStringLiteral("txt"), QStringLiteral("Text (encoded):UTF8"))));
+    for (const QString &word : {QStringLiteral("DOCUMENT"), QStringLiteral("PARAGRAPH"), QStringLiteral("TEXT")})
+        QVERIFY2(saved.contains(word), qPrintable(saved));
 }
 
 void TestConvertCorpus::withoutLibreOfficeTheErrorSaysWhatToInstall()
