@@ -2,8 +2,8 @@
 //  1. suggestions for 1,000 distinct misspellings (Speller::suggestions vs spell() + suggest() on a
 //     Hunspell object of its own), then the same words again (the cache);
 //  2. CheckSpelling's n + 1 lookups per word through the object model;
-//  3. spell() over many tokens from two threads: the Speller's pool of Hunspell objects vs one
-//     Hunspell object behind a mutex, with one thread as the base.
+//  3. spell() over many tokens from two threads: the Speller, one raw Hunspell object behind a mutex,
+//     and a raw Hunspell object per thread, with one thread as the base.
 // Usage: bench_speller [--spell-only] [language]   (default en_US, from the usual dictionary folders;
 //        --spell-only leaves out the slow suggestion rounds)
 #include "word/CheckSpelling.h"
@@ -18,6 +18,8 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -173,8 +175,6 @@ int main(int argc, char **argv)
 
     // spell() from two threads.
     const QStringList tokensSource = dictionaryWords(speller->dicPath(), 2, 12);
-    std::vector<std::string> tokens;
-    tokens.reserve(400000);
     QStringList tokenStrings;
     for (int i = 0; i < 400000; ++i) {
         QString w = tokensSource.at(int(random.bounded(qsizetype(tokensSource.size()))));
@@ -183,13 +183,6 @@ int main(int argc, char **argv)
         tokenStrings.append(w);
     }
     const auto half = tokenStrings.size() / 2;
-
-    t.restart();
-    int correct1 = 0;
-    for (const QString &w : tokenStrings)
-        correct1 += speller->isCorrect(w);
-    const double oneThread = ms(t);
-
     const auto runTwo = [&](auto &&spell) {
         std::atomic<int> correct{0};
         QElapsedTimer timer;
@@ -197,29 +190,57 @@ int main(int argc, char **argv)
         std::thread a([&] {
             int c = 0;
             for (qsizetype i = 0; i < half; ++i)
-                c += spell(tokenStrings.at(i));
+                c += spell(tokenStrings.at(i), 0);
             correct += c;
         });
         std::thread b([&] {
             int c = 0;
             for (qsizetype i = half; i < tokenStrings.size(); ++i)
-                c += spell(tokenStrings.at(i));
+                c += spell(tokenStrings.at(i), 1);
             correct += c;
         });
         a.join();
         b.join();
         return std::make_pair(ms(timer), correct.load());
     };
-    const auto pool = runTwo([&](const QString &w) { return speller->isCorrect(w); });
+
+    // Five interleaved repetitions, the best of each kept: the machine's other load shifts single runs.
     std::mutex lock;
-    const auto locked = runTwo([&](const QString &w) {
-        const std::string s = w.toUtf8().toStdString();
-        const std::lock_guard<std::mutex> guard(lock);
-        return raw.spell(s);
-    });
-    std::printf("spell() of %lld tokens: one thread %.0f ms; two threads: Speller pool %.0f ms, one Hunspell behind a "
-                "mutex %.0f ms (correct: %d / %d / %d)\n",
-                static_cast<long long>(tokenStrings.size()), oneThread, pool.first, locked.first, correct1, pool.second,
-                locked.second);
+    double rawOne = 1e300, oneThread = 1e300, pool = 1e300, locked = 1e300, ownRaw = 1e300;
+    // Two raw Hunspell objects, one per thread, without the Speller.
+    Hunspell raw2(aff.c_str(), dic.c_str());
+    int correct1 = 0, correctPool = 0, correctLocked = 0;
+    for (int repetition = 0; repetition < 5; ++repetition) {
+        t.restart();
+        for (const QString &w : tokenStrings)
+            raw.spell(w.toUtf8().toStdString());
+        rawOne = std::min(rawOne, ms(t));
+
+        t.restart();
+        correct1 = 0;
+        for (const QString &w : tokenStrings)
+            correct1 += speller->isCorrect(w);
+        oneThread = std::min(oneThread, ms(t));
+
+        const auto p = runTwo([&](const QString &w, int) { return speller->isCorrect(w); });
+        pool = std::min(pool, p.first);  // the Speller from two threads
+        correctPool = p.second;
+        const auto l = runTwo([&](const QString &w, int) {
+            const std::string s = w.toUtf8().toStdString();
+            const std::lock_guard<std::mutex> guard(lock);
+            return raw.spell(s);
+        });
+        locked = std::min(locked, l.first);
+        const auto o = runTwo([&](const QString &w, int thread) {
+            Hunspell &h = thread == 0 ? raw : raw2;
+            return h.spell(w.toUtf8().toStdString());
+        });
+        ownRaw = std::min(ownRaw, o.first);
+        correctLocked = l.second;
+    }
+    std::printf("spell() of %lld tokens, best of 5: one thread: raw Hunspell %.0f ms, Speller %.0f ms; two threads: Speller %.0f ms, one "
+                "Hunspell behind a mutex %.0f ms, a raw Hunspell per thread %.0f ms (correct: %d / %d / %d)\n",
+                static_cast<long long>(tokenStrings.size()), rawOne, oneThread, pool, locked, ownRaw, correct1, correctPool,
+                correctLocked);
     return 0;
 }

@@ -159,49 +159,51 @@ private:
     std::string m_iconvName;
 };
 
-class Speller::Lease
+// Hunspell objects for suggestions that no thread uses at the moment.
+struct HunspellPool
 {
-public:
-    Lease(const Speller &owner, std::unique_ptr<Hunspell> hunspell) : m_owner(owner), m_hunspell(std::move(hunspell)) {}
-    Lease(Lease &&) = default;
-    ~Lease()
-    {
-        if (m_hunspell) {
-            const std::lock_guard<std::mutex> lock(m_owner.m_poolMutex);
-            m_owner.m_idle.push_back(std::move(m_hunspell));
-        }
-    }
-    Hunspell *operator->() const { return m_hunspell.get(); }
+    std::string affPath;
+    std::string dicPath;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Hunspell>> idle;
 
-private:
-    const Speller &m_owner;
-    std::unique_ptr<Hunspell> m_hunspell;
+    std::unique_ptr<Hunspell> take()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!idle.empty()) {
+                std::unique_ptr<Hunspell> h = std::move(idle.back());
+                idle.pop_back();
+                return h;
+            }
+        }
+        return std::make_unique<Hunspell>(affPath.c_str(), dicPath.c_str());
+    }
+
+    void giveBack(std::unique_ptr<Hunspell> h)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        idle.push_back(std::move(h));
+    }
 };
 
 Speller::Speller(QString language, QString affPath, QString dicPath)
-    : m_language(std::move(language)), m_affPath(std::move(affPath)), m_dicPath(std::move(dicPath))
+    : m_language(std::move(language)), m_affPath(std::move(affPath)), m_dicPath(std::move(dicPath)),
+      m_suggestPool(std::make_unique<HunspellPool>())
 {
-    auto first = std::make_unique<Hunspell>(toLocalPath(m_affPath).c_str(), toLocalPath(m_dicPath).c_str());
-    m_encoding = QString::fromStdString(first->get_dict_encoding());
+    m_suggestPool->affPath = toLocalPath(m_affPath);
+    m_suggestPool->dicPath = toLocalPath(m_dicPath);
+    m_spell = m_suggestPool->take();
+    m_encoding = QString::fromStdString(m_spell->get_dict_encoding());
     m_codec = std::make_unique<Codec>(m_encoding);
-    m_idle.push_back(std::move(first));
 }
 
 Speller::~Speller() = default;
 
-Speller::Lease Speller::borrow() const
+bool Speller::spell(const std::string &encoded) const
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_poolMutex);
-        if (!m_idle.empty()) {
-            std::unique_ptr<Hunspell> h = std::move(m_idle.back());
-            m_idle.pop_back();
-            return Lease(*this, std::move(h));
-        }
-    }
-    // Every object is busy in another thread: this thread gets one of its own, which joins the pool
-    // afterwards, so the pool grows to the number of threads that spell at the same time.
-    return Lease(*this, std::make_unique<Hunspell>(toLocalPath(m_affPath).c_str(), toLocalPath(m_dicPath).c_str()));
+    const std::lock_guard<std::mutex> lock(m_spellMutex);
+    return m_spell->spell(encoded);
 }
 
 bool Speller::isCorrect(const QString &word) const
@@ -209,7 +211,7 @@ bool Speller::isCorrect(const QString &word) const
     const auto encoded = m_codec->encode(word);
     if (!encoded)
         return false;
-    return borrow()->spell(*encoded);
+    return spell(*encoded);
 }
 
 QStringList Speller::suggestions(const QString &word) const
@@ -222,10 +224,11 @@ QStringList Speller::suggestions(const QString &word) const
     }
     QStringList result;
     if (const auto encoded = m_codec->encode(word)) {
-        const Lease hunspell = borrow();
         // suggest() offers alternatives even for a correct word; a correct word has none here.
-        if (!hunspell->spell(*encoded)) {
-            const std::vector<std::string> found = hunspell->suggest(*encoded);
+        if (!spell(*encoded)) {
+            std::unique_ptr<Hunspell> h = m_suggestPool->take();
+            const std::vector<std::string> found = h->suggest(*encoded);
+            m_suggestPool->giveBack(std::move(h));
             result.reserve(qsizetype(found.size()));
             for (const std::string &s : found)
                 result.append(m_codec->decode(s));

@@ -12,12 +12,16 @@ class Hunspell;
 
 namespace orv::word {
 
+struct HunspellPool;
+
 // A Hunspell dictionary, loaded once per process and shared by everything that spells.
 //
-// All members are const and safe to call from several threads at once: each call borrows one of a
-// small pool of Hunspell objects for the dictionary (a Hunspell object itself is not thread-safe),
-// so concurrent spell() calls do not wait on each other. Suggestions are cached per word in one
-// cache shared by all threads, so asking for the same word again costs no second suggest().
+// All members are const and safe to call from several threads at once. A Hunspell object is not
+// thread-safe: spell() goes to one Hunspell object behind a mutex (measured faster here than one
+// object per thread, see bench/bench_speller.cpp), while the much slower suggest() runs on objects of
+// its own, one per thread that is suggesting at that moment, so a long suggestion never holds up
+// spell() in other threads. Suggestions are cached per word in one cache shared by all threads, so
+// asking for the same word again costs no second suggest().
 class Speller
 {
 public:
@@ -70,9 +74,7 @@ private:
 
     Speller(QString language, QString affPath, QString dicPath);
 
-    // A Hunspell object borrowed from the pool for one call; returned when it goes out of scope.
-    class Lease;
-    Lease borrow() const;
+    bool spell(const std::string &encoded) const;
 
     QString m_language;
     QString m_affPath;
@@ -80,8 +82,9 @@ private:
     QString m_encoding;
     std::unique_ptr<Codec> m_codec;
 
-    mutable std::mutex m_poolMutex;
-    mutable std::vector<std::unique_ptr<Hunspell>> m_idle;
+    mutable std::mutex m_spellMutex;
+    std::unique_ptr<Hunspell> m_spell;
+    std::unique_ptr<HunspellPool> m_suggestPool;
 
     mutable std::mutex m_cacheMutex;
     mutable QHash<QString, QStringList> m_suggestionCache;
