@@ -223,7 +223,7 @@ OdfDocument::Part &OdfDocument::stylesPart()
     return m_styles;
 }
 
-QString OdfDocument::firstPageMasterName() const
+QString OdfDocument::firstPageMasterName()
 {
     const OdfNames &n = *m_content.names;
     // The first paragraph, heading or table of the body, wherever lists and sections put it.
@@ -248,7 +248,7 @@ QString OdfDocument::firstPageMasterName() const
     const char *family = isTable ? "table" : "paragraph";
     std::string name = first.attribute((isTable ? n.tableStyleName : n.paraStyleName).c_str()).value();
     const pugi::xml_node contentStyles = m_content.xml->root().child(n.automaticStyles.c_str());
-    const Part &styles = const_cast<OdfDocument *>(this)->stylesPart();
+    const Part &styles = stylesPart();
     const pugi::xml_node commonStyles =
         styles.xml ? styles.xml->root().child(styles.names->styles.c_str()) : pugi::xml_node();
     // Automatic styles first, then the named styles they derive from.

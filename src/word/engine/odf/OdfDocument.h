@@ -49,7 +49,7 @@ private:
     std::function<void()> markChanged(Part &part);
     pugi::xml_node officeText() const;
     void loadHeaderAndFooter();
-    QString firstPageMasterName() const;
+    QString firstPageMasterName();
 
     QString m_path;
     QString m_formatName;
