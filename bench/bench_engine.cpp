@@ -1,17 +1,20 @@
 // Document engine benchmark, run by hand:
-//   bench_engine [--words N] [--keep FILE] [--memory]
+//   bench_engine [--words N] [--keep FILE] [--dir FOLDER] [--memory]
 // Generates a .docx of N words (default 60,000) as a word processor writes one (paragraphs of
 // several runs with changing formatting, proofing marks, bookmarks, tables, a header and a footer),
 // then measures:
 //   open + main-story text (a fresh open each time),
 //   a replace-all + save cycle on the kept document (the document cache's path for one working copy).
-// --memory opens, reads, replaces and saves once and exits, for /usr/bin/time -v.
+// --dir puts the working copy of the cycles in FOLDER (e.g. a tmpfs, to tell the engine's share of a
+// save from the disk's flush). --memory opens, reads, replaces and saves once and exits, for
+// /usr/bin/time -v.
 
 #include "word/engine/Document.h"
 #include "word/engine/DocumentCache.h"
 #include "word/engine/ZipPackage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -157,6 +160,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int words = 60000;
     QString keep;
+    QString workFolder;
     bool memoryOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -164,6 +168,8 @@ int main(int argc, char **argv)
             words = args[++i].toInt();
         else if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
             keep = args[++i];
+        else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
+            workFolder = args[++i];
         else if (args[i] == QLatin1String("--memory"))
             memoryOnly = true;
     }
@@ -204,7 +210,9 @@ int main(int argc, char **argv)
                 qint64(characters), median(reads), *std::min_element(reads.begin(), reads.end()), reads.size());
 
     // Replace-all + save cycles on one working copy kept by the cache, as a run applies corrections.
-    const QString copy = temp.filePath(QStringLiteral("working.docx"));
+    QTemporaryDir work(workFolder.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_engine-XXXXXX")
+                                            : workFolder + QStringLiteral("/bench_engine-XXXXXX"));
+    const QString copy = work.filePath(QStringLiteral("working.docx"));
     QFile::copy(source, copy);
     DocumentCache cache;
     cache.open(copy);

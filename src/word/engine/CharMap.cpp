@@ -1,5 +1,7 @@
 #include "word/engine/CharMap.h"
 
+#include "word/engine/FindReplace.h"
+
 #include <cassert>
 
 namespace orv::word::engine {
@@ -12,6 +14,7 @@ void CharMap::addText(pugi::xml_node textNode)
     piece.editable = true;
     // The per-character index is built when first asked for: most paragraphs never are.
     m_indexValid = false;
+    m_foldedValid = false;
     m_text += piece.text;
     m_pieces.push_back(std::move(piece));
 }
@@ -19,6 +22,7 @@ void CharMap::addText(pugi::xml_node textNode)
 void CharMap::addFixed(const QString &text, pugi::xml_node element)
 {
     m_indexValid = false;
+    m_foldedValid = false;
     m_text += text;
     m_pieces.push_back(Piece{element, text, false});
 }
@@ -39,6 +43,15 @@ void CharMap::reindex() const
         position += int(length);
     }
     m_indexValid = true;
+}
+
+const QString &CharMap::foldedText() const
+{
+    if (!m_foldedValid) {
+        m_folded = foldCase(m_text);
+        m_foldedValid = true;
+    }
+    return m_folded;
 }
 
 int CharMap::pieceAt(int position) const
@@ -84,6 +97,7 @@ std::vector<int> CharMap::replace(int start, int length, const QString &replacem
         changed.push_back(p);
     }
     m_text.replace(start, length, replacement);
+    m_foldedValid = false;
     // Pieces before the range keep their positions, so edits made from the end backwards stay valid;
     // the index after the range is rebuilt when next asked for.
     if (replacement.size() != length || first != last)

@@ -31,6 +31,8 @@ public:
     void addFixed(const QString &text, pugi::xml_node element = {});
 
     const QString &text() const { return m_text; }
+    // text() case-folded (see foldCase), kept until the next edit: searches fold each paragraph once.
+    const QString &foldedText() const;
     int size() const { return int(m_text.size()); }
     const std::vector<Piece> &pieces() const { return m_pieces; }
     const Piece &piece(int index) const { return m_pieces[size_t(index)]; }
@@ -57,6 +59,8 @@ private:
 
     std::vector<Piece> m_pieces;
     QString m_text;
+    mutable QString m_folded;
+    mutable bool m_foldedValid = false;
     // One entry per character of m_text: the index of its piece. Rebuilt after edits, on demand.
     mutable std::vector<int> m_pieceOfChar;
     mutable std::vector<int> m_pieceStart;

@@ -35,14 +35,15 @@ QString foldCase(const QString &text)
     return folded;
 }
 
-std::vector<TextMatch> findWholeWords(const QString &text, const QString &find)
+namespace {
+
+// The matches of needle (folded) in text, whose folded form is haystack.
+std::vector<TextMatch> wholeWordMatches(const QString &text, const QString &haystack, const QString &needle)
 {
     std::vector<TextMatch> matches;
-    if (find.isEmpty() || text.size() < find.size())
-        return matches;
-    const QString haystack = foldCase(text);
-    const QString needle = foldCase(find);
     const qsizetype length = needle.size();
+    if (length == 0 || haystack.size() < length)
+        return matches;
     qsizetype from = 0;
     while (true) {
         const qsizetype at = haystack.indexOf(needle, from);
@@ -58,6 +59,15 @@ std::vector<TextMatch> findWholeWords(const QString &text, const QString &find)
         from = at + length;
     }
     return matches;
+}
+
+} // namespace
+
+std::vector<TextMatch> findWholeWords(const QString &text, const QString &find)
+{
+    if (find.isEmpty() || text.size() < find.size())
+        return {};
+    return wholeWordMatches(text, foldCase(text), foldCase(find));
 }
 
 QString adjustCase(const QString &matched, const QString &replacement)
@@ -93,7 +103,7 @@ QString adjustCase(const QString &matched, const QString &replacement)
 
 int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged)
 {
-    const std::vector<TextMatch> matches = findWholeWords(map.text(), find);
+    const std::vector<TextMatch> matches = wholeWordMatches(map.text(), map.foldedText(), foldCase(find));
     int count = 0;
     // From the last match to the first, so the earlier positions stay where they were found.
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
