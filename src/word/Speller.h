@@ -17,10 +17,10 @@ struct HunspellPool;
 // A Hunspell dictionary, loaded once per process and shared by everything that spells.
 //
 // All members are const and safe to call from several threads at once. A Hunspell object is not
-// thread-safe: spell() goes to one Hunspell object behind a mutex (measured faster here than one
-// object per thread, see bench/bench_speller.cpp), while the much slower suggest() runs on objects of
-// its own, one per thread that is suggesting at that moment, so a long suggestion never holds up
-// spell() in other threads. Suggestions are cached per word in one cache shared by all threads, so
+// thread-safe: spell() goes to one Hunspell object behind a mutex (in bench/bench_speller.cpp never
+// clearly slower than an object per thread, and one dictionary in memory), while the much slower
+// suggest() runs on objects of its own, one per thread that is suggesting at that moment, so a long
+// suggestion never holds up spell() in other threads. Suggestions are cached per word in one cache shared by all threads, so
 // asking for the same word again costs no second suggest().
 class Speller
 {
