@@ -20,8 +20,8 @@ struct HunspellPool;
 // thread-safe: spell() goes to one Hunspell object behind a mutex (in bench/bench_speller.cpp never
 // clearly slower than an object per thread, and one dictionary in memory), while the much slower
 // suggest() runs on objects of its own, one per thread that is suggesting at that moment, so a long
-// suggestion never holds up spell() in other threads. Suggestions are cached per word in one cache shared by all threads, so
-// asking for the same word again costs no second suggest().
+// suggestion never holds up spell() in other threads. Suggestions are cached per word in one cache
+// shared by all threads, so asking for the same word again costs no second suggest().
 class Speller
 {
 public:
