@@ -19,39 +19,13 @@ namespace {
 
 // The error trap of the run: every numbered statement goes through it. A failure is told to the
 // observer and reported in the error report, and the run goes on with the next statement.
-class RunTrap
+ErrorTrap makeRunTrap(RunObserver *observer)
 {
-public:
-    RunTrap(RunObserver *observer) : m_trap(SpellCheckRun::location()), m_observer(observer) {}
-
-    template<typename Statement>
-    bool run(int line, Statement &&statement)
-    {
-        try {
-            statement();
-            return true;
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            if (m_observer)
-                m_observer->statementFailed(line, DescribeException(error));
-            m_trap.report(line, error);
-            return false;
-        }
-    }
-
-    // The test of a conditional statement: a failing test counts as met.
-    template<typename Condition>
-    bool test(int line, Condition &&condition)
-    {
-        bool result = true;
-        run(line, [&] { result = static_cast<bool>(condition()); });
-        return result;
-    }
-
-private:
-    ErrorTrap m_trap;
-    RunObserver *m_observer;
-};
+    ErrorTrap::FailureObserver tell;
+    if (observer)
+        tell = [observer](int line, const QString &description) { observer->statementFailed(line, description); };
+    return ErrorTrap(SpellCheckRun::location(), std::move(tell));
+}
 
 bool isAsciiLetter(QChar ch)
 {
@@ -65,7 +39,7 @@ bool isAsciiLetter(QChar ch)
 class SpellCheckRun::Scan
 {
 public:
-    Scan(SpellCheckRun::FrontEnd &frontEnd, RunTrap &trap, Yielder &yielder, word::WordApplication *objWord)
+    Scan(SpellCheckRun::FrontEnd &frontEnd, ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord)
         : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord)
     {
     }
@@ -91,7 +65,7 @@ private:
     void replace(SuspectWordEvent &event, int line, const QString &strWord, const QString &replacement);
 
     SpellCheckRun::FrontEnd &m_frontEnd;
-    RunTrap &m_trap;
+    ErrorTrap &m_trap;
     Yielder &m_yielder;
     word::WordApplication *m_objWord;
 
@@ -287,7 +261,7 @@ SpellCheckRun::Result SpellCheckRun::execute()
         ~ClearActive() { flag = false; }
     } clearActive{m_runActive};
 
-    RunTrap trap(m_frontEnd.observer);
+    ErrorTrap trap = makeRunTrap(m_frontEnd.observer);
     RunProgress &progress = m_frontEnd.progress;
     RunOptions &options = m_frontEnd.options;
     RunObserver *observer = m_frontEnd.observer;

@@ -34,7 +34,10 @@ QString DescribeException(std::exception_ptr error)
 
 void ErrorTrap::report(int line, std::exception_ptr error) const
 {
-    ReportApplicationError(m_location, line, DescribeException(error));
+    const QString description = DescribeException(error);
+    if (m_observer)
+        m_observer(line, description);
+    ReportApplicationError(m_location, line, description);
 }
 
 } // namespace orv

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace orv {
@@ -48,7 +49,13 @@ QString DescribeException(std::exception_ptr error);
 class ErrorTrap
 {
 public:
-    explicit ErrorTrap(QString location) : m_location(std::move(location)) {}
+    // Told of every failure (line, description) before it is reported, e.g. to log a run's failures.
+    using FailureObserver = std::function<void(int line, const QString &description)>;
+
+    explicit ErrorTrap(QString location, FailureObserver observer = {})
+        : m_location(std::move(location)), m_observer(std::move(observer))
+    {
+    }
 
     const QString &location() const { return m_location; }
 
@@ -87,6 +94,7 @@ public:
 
 private:
     QString m_location;
+    FailureObserver m_observer;
 };
 
 } // namespace orv
