@@ -235,7 +235,7 @@ int main(int argc, char **argv)
             cycles.push_back(timer.nsecsElapsed() / 1e6);
         }
     }
-    std::printf("replace-all alone: median %.2f ms; replace-all + save (store, fsync, rename): median %.1f ms, "
+    std::printf("replace-all alone: median %.2f ms; replace-all + save (store, rename): median %.1f ms, "
                 "min %.1f ms, max %.1f ms over %zu cycles (%d replacements in all)\n",
                 median(replaces), median(cycles), *std::min_element(cycles.begin(), cycles.end()),
                 *std::max_element(cycles.begin(), cycles.end()), cycles.size(), replaced);

@@ -488,7 +488,7 @@ void EngineTest::saveReplacesTargetAndKeepsFormat()
     QFile original(source);
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), sourceBytes); // the source is only read
-    QCOMPARE(QDir(m_temp.path()).entryList(QStringList{QStringLiteral("target.dotm*")}, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_temp.path()).entryList(QStringList{QStringLiteral("*target.dotm*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("target.dotm")}); // no temporary file left behind
 }
 
@@ -524,12 +524,15 @@ void EngineTest::saveFailureLeavesTarget()
     auto document = openDocument(fixture.write(path(QStringLiteral("save-source.docx"))));
     document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
     const QString full = path(target);
-    try {
-        document->saveAs(full, Document::Compression::Full);
-        QFAIL("the save did not fail");
-    } catch (const orv::Failure &failure) {
-        QVERIFY2(failure.description().startsWith(full + QStringLiteral(": ")), qPrintable(failure.description()));
-        QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
+    // Working copies (fast) and final saves (full) take different write paths; both must fail cleanly.
+    for (const auto compression : {Document::Compression::Fast, Document::Compression::Full}) {
+        try {
+            document->saveAs(full, compression);
+            QFAIL("the save did not fail");
+        } catch (const orv::Failure &failure) {
+            QVERIFY2(failure.description().startsWith(full + QStringLiteral(": ")), qPrintable(failure.description()));
+            QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
+        }
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile previous(path(QStringLiteral("locked/out.docx")));

@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace orv::word::engine {
 
@@ -48,21 +53,55 @@ QByteArray readDocumentHead(const QString &path, qint64 maxBytes)
     return readUpTo(path, maxBytes, false);
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
+void writeFileAtomically(const QString &path, const QByteArray &bytes, Durability durability)
 {
-    writeFileAtomically(path, [&bytes](QIODevice &device) {
-        if (device.write(bytes) != bytes.size())
-            throw Failure(device.errorString());
-    });
+    writeFileAtomically(
+        path,
+        [&bytes](QIODevice &device) {
+            if (device.write(bytes) != bytes.size())
+                throw Failure(device.errorString());
+        },
+        durability);
 }
 
-void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce)
+namespace {
+
+// A temporary file beside the target, renamed over it without waiting for the disk.
+void writeWithoutSync(const QString &path, const std::function<void(QIODevice &device)> &produce)
+{
+    const QFileInfo info(path);
+    QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        failDocument(path, QStringLiteral("cannot save: %1").arg(file.errorString()));
+    try {
+        produce(file);
+    } catch (const Failure &failure) {
+        const QString cause = file.error() != QFileDevice::NoError ? file.errorString() : failure.description();
+        failDocument(path, QStringLiteral("cannot save: %1").arg(cause));
+    }
+    if (!file.flush())
+        failDocument(path, QStringLiteral("cannot save: %1").arg(file.errorString()));
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(info.absoluteFilePath());
+    if (std::rename(from.constData(), to.constData()) != 0)
+        failDocument(path, QStringLiteral("cannot save: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    file.setAutoRemove(false); // it is the target now
+}
+
+} // namespace
+
+void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce,
+                         Durability durability)
 {
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         failDocument(path, QStringLiteral("cannot save: the folder \"%1\" does not exist").arg(info.absolutePath()));
     if (info.isDir())
         failDocument(path, QStringLiteral("cannot save: a folder has this name"));
+    if (durability == Durability::AtomicOnly) {
+        writeWithoutSync(path, produce);
+        return;
+    }
     QSaveFile file(path);
     // Never write through the target in place: without the temporary file there is no atomic save.
     file.setDirectWriteFallback(false);

@@ -325,7 +325,7 @@ Story *OdfDocument::currentPageFooter()
 void OdfDocument::saveAs(const QString &path, Compression compression)
 {
     if (!m_package) {
-        writeFileAtomically(path, m_content.xml->serialized());
+        writeFileAtomically(path, m_content.xml->serialized(), durabilityOf(compression));
         m_modified = false;
         return;
     }
@@ -337,7 +337,7 @@ void OdfDocument::saveAs(const QString &path, Compression compression)
         replacements.emplace(m_styles.xml->name(), m_styles.xml->serialized());
     const QByteArray bytes = m_package->rewritten(
         replacements, compression == Compression::Fast ? ZipPackage::Compression::Fast : ZipPackage::Compression::Full);
-    writeFileAtomically(path, bytes);
+    writeFileAtomically(path, bytes, durabilityOf(compression));
     m_modified = false;
 }
 

@@ -260,11 +260,14 @@ void WordDocument::saveAs(const QString &path, Compression compression)
     }
     const ZipPackage::Compression method =
         compression == Compression::Fast ? ZipPackage::Compression::Store : ZipPackage::Compression::Full;
-    writeFileAtomically(path, [&](QIODevice &device) {
-        m_package.zip().rewriteTo(std::move(replacements), method, [&device](const char *data, qint64 size) {
-            return device.write(data, size) == size;
-        });
-    });
+    writeFileAtomically(
+        path,
+        [&](QIODevice &device) {
+            m_package.zip().rewriteTo(std::move(replacements), method, [&device](const char *data, qint64 size) {
+                return device.write(data, size) == size;
+            });
+        },
+        durabilityOf(compression));
     m_modified = false;
 }
 
