@@ -1,4 +1,5 @@
 #include "shell/Appearance.h"
+#include "support/TestHelpers.h"
 #include "shell/ErrorReport.h"
 
 #include <QBuffer>
@@ -16,20 +17,10 @@
 
 using namespace orv;
 
-namespace {
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
+using orv::test::put16;
+using orv::test::put32;
 
+namespace {
 // A cursor file around one image, with the directory naming the hotspot.
 QByteArray cursorFile(const QByteArray &image, int size, int hotX, int hotY, quint16 type = 2)
 {

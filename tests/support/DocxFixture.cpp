@@ -1,4 +1,5 @@
 #include "DocxFixture.h"
+#include "TestHelpers.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -25,20 +26,6 @@ quint32 crc32(const QByteArray &data)
     for (const char byte : data)
         crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
-}
-
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
 }
 
 QString escaped(const QString &text)

@@ -1,4 +1,5 @@
 #include "word/CheckSpelling.h"
+#include "support/TestHelpers.h"
 #include "word/WordApplication.h"
 
 #include "shell/ErrorReport.h"
@@ -7,6 +8,8 @@
 #include <QTest>
 
 using namespace orv::word;
+
+using orv::test::failureOf;
 
 namespace {
 
@@ -91,17 +94,6 @@ std::shared_ptr<const Speller> testSpeller()
                               QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.dic"));
 }
 
-// Runs statement and returns the failure's description, or "" when it did not fail.
-template<typename Statement>
-QString failureOf(Statement &&statement)
-{
-    try {
-        statement();
-    } catch (const orv::Failure &failure) {
-        return failure.description();
-    }
-    return {};
-}
 
 void setFindSettings(WordFind &find)
 {

@@ -1,4 +1,5 @@
 #include "word/Word1.h"
+#include "support/TestHelpers.h"
 
 #include "word/Speller.h"
 #include "word/WordApplication.h"
@@ -18,6 +19,8 @@
 using namespace orv::word;
 using orv::test::DocxFixture;
 
+using orv::test::failureOf;
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -26,16 +29,6 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-template<typename Statement>
-QString failureOf(Statement &&statement)
-{
-    try {
-        statement();
-    } catch (const orv::Failure &failure) {
-        return failure.description();
-    }
-    return {};
-}
 
 // Every story's text, read straight from the engine: main, text boxes, header, footer.
 struct Stories
