@@ -6,9 +6,6 @@ namespace orv::word::engine::odf {
 
 namespace {
 
-const QString ParagraphMark = QStringLiteral("\r");
-const QString CellMark = QStringLiteral("\r\a");
-
 bool endsWith(const char *text, const char *suffix)
 {
     const size_t length = std::strlen(text);
@@ -71,19 +68,8 @@ bool isOutsideStory(pugi::xml_node element, const OdfNames &n)
 
 std::vector<CharMap> OdfStoryBuilder::build(pugi::xml_node container)
 {
-    m_maps.clear();
-    m_pending = -1;
     blocks(container);
-    closePendingParagraph(ParagraphMark);
-    return std::move(m_maps);
-}
-
-void OdfStoryBuilder::closePendingParagraph(const QString &mark)
-{
-    if (m_pending < 0)
-        return;
-    m_maps[size_t(m_pending)].addFixed(mark, m_pendingNode);
-    m_pending = -1;
+    return m_maps.take();
 }
 
 void OdfStoryBuilder::blocks(pugi::xml_node container)
@@ -103,17 +89,12 @@ void OdfStoryBuilder::blocks(pugi::xml_node container)
 
 void OdfStoryBuilder::paragraph(pugi::xml_node p)
 {
-    closePendingParagraph(ParagraphMark);
-    m_maps.emplace_back();
-    const int index = int(m_maps.size()) - 1;
-    inlineContent(p, m_maps.back());
-    m_pending = index;
-    m_pendingNode = p;
+    inlineContent(p, m_maps.beginParagraph(p));
 }
 
 void OdfStoryBuilder::table(pugi::xml_node table)
 {
-    closePendingParagraph(ParagraphMark);
+    m_maps.endParagraph();
     rows(table);
 }
 
@@ -129,15 +110,9 @@ void OdfStoryBuilder::rows(pugi::xml_node parent)
                 if (!OdfNames::is(cell, n.tableCell))
                     continue;
                 blocks(cell);
-                if (m_pending >= 0) {
-                    closePendingParagraph(CellMark);
-                } else {
-                    m_maps.emplace_back();
-                    m_maps.back().addFixed(CellMark, cell);
-                }
+                m_maps.endCell(cell);
             }
-            m_maps.emplace_back();
-            m_maps.back().addFixed(CellMark, row);
+            m_maps.endRow(row);
         } else if (n.nsOf(row) == OdfNames::Ns::Table && !OdfNames::is(row, n.tableColumns)) {
             rows(row); // header rows, row groups
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "word/engine/CharMap.h"
+#include "word/engine/StoryMaps.h"
 #include "word/engine/odf/OdfNames.h"
 
 #include <vector>
@@ -30,13 +31,9 @@ private:
     void table(pugi::xml_node table);
     void rows(pugi::xml_node parent);
     void inlineContent(pugi::xml_node parent, CharMap &map);
-    void closePendingParagraph(const QString &mark);
 
     const OdfNames &m_names;
-    std::vector<CharMap> m_maps;
-    // The last paragraph, whose mark waits until it is known whether it ends a table cell.
-    int m_pending = -1;
-    pugi::xml_node m_pendingNode;
+    StoryMaps m_maps;
 };
 
 // The block-level elements that never hold story text.

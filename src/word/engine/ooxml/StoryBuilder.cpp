@@ -6,9 +6,6 @@ namespace {
 
 using Tag = WordNames::Tag;
 
-const QString ParagraphMark = QStringLiteral("\r");
-const QString CellMark = QStringLiteral("\r\a");
-
 } // namespace
 
 pugi::xml_node chosenBranch(pugi::xml_node alternateContent, const WordNames &names)
@@ -18,20 +15,9 @@ pugi::xml_node chosenBranch(pugi::xml_node alternateContent, const WordNames &na
 
 std::vector<CharMap> StoryBuilder::build(pugi::xml_node container)
 {
-    m_maps.clear();
-    m_pending = -1;
     m_fields.clear();
     blocks(container);
-    closePendingParagraph(ParagraphMark);
-    return std::move(m_maps);
-}
-
-void StoryBuilder::closePendingParagraph(const QString &mark)
-{
-    if (m_pending < 0)
-        return;
-    m_maps[size_t(m_pending)].addFixed(mark, m_pendingNode);
-    m_pending = -1;
+    return m_maps.take();
 }
 
 bool StoryBuilder::inFieldCode() const
@@ -67,11 +53,7 @@ void StoryBuilder::blocks(pugi::xml_node container)
             break;
         case Tag::OMathPara:
             // An equation between paragraphs is not valid markup, but keep its text if a writer put one there.
-            closePendingParagraph(ParagraphMark);
-            m_maps.emplace_back();
-            math(child, m_maps.back());
-            m_pending = int(m_maps.size()) - 1;
-            m_pendingNode = child;
+            math(child, m_maps.beginParagraph(child));
             break;
         default:
             // Deleted or moved-away blocks, section properties and bookmarks have no text.
@@ -82,30 +64,20 @@ void StoryBuilder::blocks(pugi::xml_node container)
 
 void StoryBuilder::paragraph(pugi::xml_node p)
 {
-    closePendingParagraph(ParagraphMark);
-    m_maps.emplace_back();
-    const int index = int(m_maps.size()) - 1;
-    inlineContent(p, m_maps.back());
-    m_pending = index;
-    m_pendingNode = p;
+    inlineContent(p, m_maps.beginParagraph(p));
 }
 
 void StoryBuilder::table(pugi::xml_node tbl)
 {
     const WordNames &n = m_names;
-    closePendingParagraph(ParagraphMark);
+    m_maps.endParagraph();
     // Rows and cells may be wrapped in content controls or custom XML.
     const auto cells = [&](pugi::xml_node parent, auto &&self) -> void {
         for (pugi::xml_node cell = parent.first_child(); cell; cell = cell.next_sibling()) {
             switch (n.tagOf(cell)) {
             case Tag::Tc:
                 blocks(cell);
-                if (m_pending >= 0) {
-                    closePendingParagraph(CellMark);
-                } else {
-                    m_maps.emplace_back();
-                    m_maps.back().addFixed(CellMark, cell);
-                }
+                m_maps.endCell(cell);
                 break;
             case Tag::Sdt:
                 self(cell.child(n.sdtContent.c_str()), self);
@@ -123,8 +95,7 @@ void StoryBuilder::table(pugi::xml_node tbl)
             switch (n.tagOf(row)) {
             case Tag::Tr:
                 cells(row, cells);
-                m_maps.emplace_back();
-                m_maps.back().addFixed(CellMark, row);
+                m_maps.endRow(row);
                 break;
             case Tag::Sdt:
                 self(row.child(n.sdtContent.c_str()), self);

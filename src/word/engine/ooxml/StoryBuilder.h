@@ -1,6 +1,7 @@
 #pragma once
 
 #include "word/engine/CharMap.h"
+#include "word/engine/StoryMaps.h"
 #include "word/engine/ooxml/WordNames.h"
 
 #include <vector>
@@ -31,14 +32,10 @@ private:
     void runContent(pugi::xml_node run, CharMap &map);
     void math(pugi::xml_node node, CharMap &map);
     void addFixed(CharMap &map, const QString &text, pugi::xml_node element);
-    void closePendingParagraph(const QString &mark);
     bool inFieldCode() const;
 
     const WordNames &m_names;
-    std::vector<CharMap> m_maps;
-    // The last paragraph, whose mark waits until it is known whether it ends a table cell.
-    int m_pending = -1;
-    pugi::xml_node m_pendingNode;
+    StoryMaps m_maps;
     // One entry per open field: true while its code runs (before its separator).
     std::vector<bool> m_fields;
 };
