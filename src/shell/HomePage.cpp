@@ -10,7 +10,7 @@ namespace orv {
 
 int DrawOneToHundred()
 {
-    QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return int(generator.generateDouble() * 100) + 1;
 }
 
