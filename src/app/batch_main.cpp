@@ -3,6 +3,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchPrompts.h"
 #include "batch/BatchRun.h"
+#include "batch/Interrupt.h"
 
 #include <QCoreApplication>
 
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     orv::batch::BatchConsole console(stderr, orv::batch::BatchConsole::styleFor(stderr, parsed.options.quiet));
     orv::batch::BatchPrompts prompts(console);
     orv::Prompts::install(&prompts);
+    orv::batch::InstallInterruptHandler();
     const int status = orv::batch::BatchRun(parsed.options, console).execute();
     orv::Prompts::install(nullptr);
     return status;

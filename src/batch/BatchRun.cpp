@@ -3,6 +3,7 @@
 #include "batch/BatchConsole.h"
 #include "batch/BatchWorker.h"
 #include "batch/InputDocuments.h"
+#include "batch/Interrupt.h"
 #include "shell/ErrorReport.h"
 #include "word/Speller.h"
 
@@ -104,6 +105,14 @@ int BatchRun::execute()
             thread.join();
     }
     m_console.finish();
+
+    int notStarted = 0;
+    for (int i = 0; i < toCheck.size(); ++i)
+        notStarted += queue.result(i).checked ? 0 : 1;
+    if (InterruptRequested() && notStarted > 0)
+        m_console.note(QStringLiteral("Interrupted: %1 of %2 documents were not checked.")
+                           .arg(notStarted)
+                           .arg(toCheck.size()));
 
     int saved = 0;
     for (int i = 0; i < toCheck.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "batch/BatchConsole.h"
 #include "batch/BatchPrompts.h"
+#include "batch/Interrupt.h"
 #include "run/SpellCheckRun.h"
 #include "run/WorkingCopy.h"
 #include "shell/ErrorReport.h"
@@ -19,6 +20,8 @@ BatchQueue::BatchQueue(QStringList documents)
 
 int BatchQueue::take()
 {
+    if (InterruptRequested())
+        return -1;
     const int position = m_next.fetch_add(1);
     return position < m_documents.size() ? position : -1;
 }

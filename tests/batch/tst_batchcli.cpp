@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
 #include <unistd.h>
 
 using namespace orv;
@@ -98,6 +99,7 @@ private slots:
     void foldersAreWalkedWithTheListSkips();
     void twoDocumentsForOneOutputFile();
     void mixedFormatsAreAllCorrected();
+    void interruptStopsAfterTheCurrentDocuments();
 
 private:
     BatchResult runBatch(const QStringList &arguments);
@@ -450,6 +452,48 @@ void TestBatchCli::mixedFormatsAreAllCorrected()
         QVERIFY2(text.contains(u"I have a friend."_s) && text.contains(u"We take the spelling test"_s),
                  qPrintable(name + u": "_s + text));
     }
+}
+
+void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
+{
+    // The second document is long, so the interrupt arrives while it is being checked.
+    QStringList documents;
+    documents << makeDocument(u"a0.docx"_s, {u"I hav a frend."_s});
+    documents << makeDocument(u"a1.docx"_s, QStringList(3000, u"I hav a frend."_s));
+    for (int i = 2; i < 10; ++i)
+        documents << makeDocument(u"a%1.docx"_s.arg(i), {u"I hav a frend."_s});
+    QVERIFY(!documents.contains(QString()));
+    const auto originals = snapshot(m_in);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DICPATH"_s, QStringLiteral(ORVANITE_TEST_DATA "/dict"));
+    environment.insert(u"TMPDIR"_s, m_tmp);
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_config);
+    environment.remove(u"TEMP"_s);
+    process.setProcessEnvironment(environment);
+    process.start(m_program, QStringList{u"--lang"_s, u"en_TEST"_s, u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
+    QVERIFY(process.waitForStarted());
+    QByteArray err;
+    while (!err.contains("[1/") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError();
+    }
+    const qint64 pid = process.processId();
+    QVERIFY2(process.state() == QProcess::Running && pid > 0, err.constData());
+    QCOMPARE(::kill(pid_t(pid), SIGINT), 0);
+    QVERIFY(process.waitForFinished(120000));
+    err += process.readAllStandardError();
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1); // not every document was checked
+    QVERIFY2(err.contains("Interrupted: 8 of 10 documents were not checked."), err.constData());
+    // The document being checked was finished and saved whole; the rest were not started.
+    QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s, u"a1.docx"_s}));
+    QCOMPARE(body(m_out + u"/a0.docx"_s), u"I have a friend.\r"_s);
+    QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(3000));
+    QCOMPARE(snapshot(m_in), originals);
+    // cleanup() checks that no working copy was left behind.
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)
