@@ -102,6 +102,8 @@ private slots:
     void interruptStopsAfterTheCurrentDocuments();
 
 private:
+    // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
+    void startBatch(QProcess &process, const QStringList &arguments);
     BatchResult runBatch(const QStringList &arguments);
     QString makeDocument(const QString &relativePath, const QStringList &paragraphs);
     static QString body(const QString &path);
@@ -143,9 +145,8 @@ void TestBatchCli::cleanup()
     QVERIFY(!QFileInfo::exists(m_config + u"/Quenmark"_s));
 }
 
-BatchResult TestBatchCli::runBatch(const QStringList &arguments)
+void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DICPATH"_s, QStringLiteral(ORVANITE_TEST_DATA "/dict"));
     environment.insert(u"TMPDIR"_s, m_tmp);
@@ -154,6 +155,12 @@ BatchResult TestBatchCli::runBatch(const QStringList &arguments)
     environment.remove(u"TEMP"_s);
     process.setProcessEnvironment(environment);
     process.start(m_program, QStringList{u"--lang"_s, u"en_TEST"_s} + arguments);
+}
+
+BatchResult TestBatchCli::runBatch(const QStringList &arguments)
+{
+    QProcess process;
+    startBatch(process, arguments);
     BatchResult result;
     if (!process.waitForFinished(300000)) {
         process.kill();
@@ -466,13 +473,7 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     const auto originals = snapshot(m_in);
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DICPATH"_s, QStringLiteral(ORVANITE_TEST_DATA "/dict"));
-    environment.insert(u"TMPDIR"_s, m_tmp);
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_config);
-    environment.remove(u"TEMP"_s);
-    process.setProcessEnvironment(environment);
-    process.start(m_program, QStringList{u"--lang"_s, u"en_TEST"_s, u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
+    startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
     QVERIFY(process.waitForStarted());
     QByteArray err;
     while (!err.contains("[1/") && process.state() == QProcess::Running) {
