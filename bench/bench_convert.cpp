@@ -5,9 +5,9 @@
 //
 //   bench_convert [document.doc] [corrections]
 // Defaults: the corpus's parentinvguid.doc (about 141,000 characters) and 5 corrections.
-#include "word/engine/Document.h"
+#include "engine/Document.h"
 
-#include "shell/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QDir>

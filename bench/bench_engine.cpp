@@ -9,9 +9,9 @@
 // save from the disk's flush). --memory opens, reads, replaces and saves once and exits, for
 // /usr/bin/time -v.
 
-#include "word/engine/Document.h"
-#include "word/engine/DocumentCache.h"
-#include "word/engine/ZipPackage.h"
+#include "engine/Document.h"
+#include "engine/DocumentCache.h"
+#include "engine/ZipPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>

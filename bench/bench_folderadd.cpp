@@ -3,9 +3,9 @@
 // Run by hand:  QT_QPA_PLATFORM=offscreen ./bench_folderadd [files] [folders]
 // Targets: under 3 s for walk + add, peak RSS under 200 MB, and the list repaints while it fills.
 
-#include "doclist/DocumentList.h"
+#include "gui/doclist/DocumentList.h"
 #include "doclist/FolderWalk.h"
-#include "shell/PathHelpers.h"
+#include "core/PathHelpers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     orv::GetSubDirectories2016(colFolders, true);
     const qint64 walkMs = timer.elapsed();
     const int paintsDuringWalk = counter.paints;
-    orv::AddFolderFiles(list, colFolders, QStringLiteral("*.docx"));
+    orv::AddFolderFiles(list.entries(), colFolders, QStringLiteral("*.docx"));
     const qint64 totalMs = timer.elapsed();
     QApplication::processEvents(); // the final repaint is part of what the user waits for
     const qint64 shownMs = timer.elapsed();

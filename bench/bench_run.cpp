@@ -15,8 +15,8 @@
 
 #include "run/SpellCheckRun.h"
 #include "run/Yielder.h"
-#include "shell/MousePointer.h"
-#include "shell/Prompts.h"
+#include "core/MousePointer.h"
+#include "core/Prompts.h"
 #include "word/Speller.h"
 #include "word/Word1.h"
 

@@ -5,7 +5,7 @@
 //   bench_word1 [words]
 #include "word/Speller.h"
 #include "word/Word1.h"
-#include "word/engine/Document.h"
+#include "engine/Document.h"
 
 #include "support/DocxFixture.h"
 

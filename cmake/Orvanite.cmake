@@ -1,30 +1,19 @@
-# orvanite_subsystem_library(name folder...) takes every .cpp/.h/.ui/.qrc under each folder;
-# a folder given as "flat:<dir>" contributes only the files directly inside it.
-function(orvanite_subsystem_library name)
-  set(sources)
-  set(uipaths)
-  foreach(folder ${ARGN})
-    if(folder MATCHES "^flat:(.*)$")
-      set(dir ${CMAKE_MATCH_1})
-      file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
-    else()
-      set(dir ${folder})
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
-    endif()
-    list(APPEND sources ${found})
-    list(APPEND uipaths ${dir})
-  endforeach()
-  if(NOT sources)
-    # Not written yet: an empty placeholder keeps the dependants building.
-    set(stub ${CMAKE_BINARY_DIR}/stubs/${name}_stub.cpp)
-    file(WRITE ${stub} "// placeholder\n")
-    list(APPEND sources ${stub})
-  endif()
+# orvanite_layer_library(name folder) takes every .cpp/.h/.ui/.qrc under the folder, except the
+# folder's own main.cpp (a program's entry point, built as its executable).
+function(orvanite_layer_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+  list(REMOVE_ITEM sources ${dir}/main.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_compile_definitions(${name} PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
                              ORVANITE_VERSION="${PROJECT_VERSION}")
+  file(GLOB_RECURSE uifiles CONFIGURE_DEPENDS ${dir}/*.ui)
+  set(uipaths)
+  foreach(ui ${uifiles})
+    get_filename_component(uidir ${ui} DIRECTORY)
+    list(APPEND uipaths ${uidir})
+  endforeach()
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS "${uipaths}")
 endfunction()
 

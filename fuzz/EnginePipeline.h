@@ -5,9 +5,9 @@
 // broken input; anything else (a crash, a sanitizer report, a saved file that does not read back
 // with the replaced text) is a finding.
 
-#include "word/engine/ooxml/WordDocument.h"
+#include "engine/ooxml/WordDocument.h"
 
-#include "shell/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,20 +1,20 @@
 #include "doclist/DocumentAdders.h"
 
-#include "doclist/DocumentList.h"
+#include "doclist/DocumentListModel.h"
 #include "doclist/FolderWalk.h"
-#include "shell/AppTitle.h"
-#include "shell/ErrorReport.h"
-#include "shell/MousePointer.h"
-#include "shell/PathHelpers.h"
-#include "shell/Prompts.h"
-#include "shell/Settings.h"
+#include "core/AppTitle.h"
+#include "core/ErrorReport.h"
+#include "core/MousePointer.h"
+#include "core/PathHelpers.h"
+#include "core/Prompts.h"
+#include "core/Settings.h"
 
 #include <QMimeData>
 #include <QUrl>
 
 namespace orv {
 
-void AddFilesByDialog(DocumentList &list)
+void AddFilesByDialog(DocumentListModel &list)
 {
     ErrorTrap trap(QString::fromUtf16(AddFilesLocation));
     QString result;
@@ -48,7 +48,7 @@ void AddFilesByDialog(DocumentList &list)
         trap.run(110, [&] { list.AddDocument(FixBackslashes(parts.at(0) + PathSeparator + parts.at(i))); });
 }
 
-void AddFolderByExtension(DocumentList &list, PointerOwner &window)
+void AddFolderByExtension(DocumentListModel &list, PointerOwner &window)
 {
     ErrorTrap trap(QString::fromUtf16(AddFolderLocation));
     QString extension;
@@ -82,7 +82,7 @@ void AddFolderByExtension(DocumentList &list, PointerOwner &window)
     trap.run(116, [&] { window.setMousePointer(PointerDefault); });
 }
 
-void ClearList(DocumentList &list, const PointerOwner &window)
+void ClearList(DocumentListModel &list, const PointerOwner &window)
 {
     ErrorTrap trap(QString::fromUtf16(ClearListLocation));
     if (trap.exitTest(100, [&] { return window.mousePointer() == PointerHourglass; }))
@@ -103,7 +103,7 @@ QStringList DroppedLocalPaths(const QMimeData *data)
     return paths;
 }
 
-void AddDroppedPaths(DocumentList &list, const QStringList &paths)
+void AddDroppedPaths(DocumentListModel &list, const QStringList &paths)
 {
     for (const QString &path : paths) {
         try {

@@ -7,7 +7,7 @@ class QMimeData;
 
 namespace orv {
 
-class DocumentList;
+class DocumentListModel;
 class PointerOwner;
 
 inline constexpr char16_t AddFilesLocation[] = u"in Trallivex2021/08/31.Form1.PushButton1_Click ";
@@ -22,21 +22,21 @@ inline constexpr int FileDialogBufferTooSmall = 20476;
 
 // "Add Word File(s)": the multi-select file dialog; one chosen file is appended as returned,
 // several as folder + separator + name, normalised. Too large a selection adds nothing and says so.
-void AddFilesByDialog(DocumentList &list);
+void AddFilesByDialog(DocumentListModel &list);
 
 // "Add All Word File(s) In Folder": asks for an extension and a folder (remembering both in the
 // settings "Extension" and "LastFolder"), then appends every matching file of the whole tree while
 // the window shows the hourglass.
-void AddFolderByExtension(DocumentList &list, PointerOwner &window);
+void AddFolderByExtension(DocumentListModel &list, PointerOwner &window);
 
 // "Clear List": removes every entry unless the window is busy.
-void ClearList(DocumentList &list, const PointerOwner &window);
+void ClearList(DocumentListModel &list, const PointerOwner &window);
 
 // The local file and folder paths a drag carries, in order; empty when it carries none.
 QStringList DroppedLocalPaths(const QMimeData *data);
 
 // A drop: files are appended unchanged, folders are walked to all depths and all their files
 // (pattern "*.*") appended, each dropped path in turn.
-void AddDroppedPaths(DocumentList &list, const QStringList &paths);
+void AddDroppedPaths(DocumentListModel &list, const QStringList &paths);
 
 } // namespace orv

@@ -1,9 +1,9 @@
 #include "doclist/FolderWalk.h"
 
-#include "doclist/DocumentList.h"
-#include "shell/ErrorReport.h"
-#include "shell/PathHelpers.h"
-#include "shell/Prompts.h"
+#include "doclist/DocumentListModel.h"
+#include "core/ErrorReport.h"
+#include "core/PathHelpers.h"
+#include "core/Prompts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -285,7 +285,7 @@ QStringList CollectFolderFiles(const QStringList &colFolders, const QString &pat
     return paths;
 }
 
-void AddFolderFiles(DocumentList &list, const QStringList &colFolders, const QString &pattern)
+void AddFolderFiles(DocumentListModel &list, const QStringList &colFolders, const QString &pattern)
 {
     for (const QString &entry : colFolders) {
         const QStringList paths = filesOfFolderEntry(entry, pattern);

@@ -5,7 +5,7 @@
 
 namespace orv {
 
-class DocumentList;
+class DocumentListModel;
 
 // The walk's own error-report location.
 inline constexpr char16_t FolderWalkLocation[] = u"in Brenhollow2021/08/31.AddFolder.GetSubDirectories2016 ";
@@ -53,7 +53,7 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
 QStringList CollectFolderFiles(const QStringList &colFolders, const QString &pattern);
 
 // Appends the files CollectFolderFiles finds to the list, folder by folder.
-void AddFolderFiles(DocumentList &list, const QStringList &colFolders, const QString &pattern);
+void AddFolderFiles(DocumentListModel &list, const QStringList &colFolders, const QString &pattern);
 
 // The folder picker: the chosen folder without a trailing separator (the root as "/"), or "".
 QString BrowseForFolder(const QString &title, const QString &startFolder);

@@ -1,7 +1,7 @@
 #include "run/WorkingCopy.h"
 
-#include "shell/ErrorReport.h"
-#include "shell/PathHelpers.h"
+#include "core/ErrorReport.h"
+#include "core/PathHelpers.h"
 
 #include <QDir>
 #include <QFile>

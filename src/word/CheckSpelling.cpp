@@ -1,6 +1,6 @@
 #include "word/CheckSpelling.h"
 
-#include "shell/MousePointer.h"
+#include "core/MousePointer.h"
 #include "word/WordApplication.h"
 
 namespace orv::word {

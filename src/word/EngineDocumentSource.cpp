@@ -1,6 +1,6 @@
 #include "word/WordApplication.h"
 
-#include "word/engine/DocumentCache.h"
+#include "engine/DocumentCache.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "word/Speller.h"
 
-#include "shell/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QDir>
 #include <QFile>

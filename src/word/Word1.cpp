@@ -1,7 +1,7 @@
 #include "word/Word1.h"
 
-#include "shell/MousePointer.h"
-#include "shell/Prompts.h"
+#include "core/MousePointer.h"
+#include "core/Prompts.h"
 #include "word/WordApplication.h"
 
 namespace orv::word {

@@ -1,6 +1,6 @@
 #include "word/WordApplication.h"
 
-#include "shell/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <algorithm>
 

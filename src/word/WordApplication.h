@@ -1,7 +1,7 @@
 #pragma once
 
 #include "word/Speller.h"
-#include "word/engine/Document.h"
+#include "engine/Document.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "doclist/DocumentList.h"
+#include "doclist/DocumentListModel.h"
 #include "doclist/FolderWalk.h"
-#include "shell/PathHelpers.h"
+#include "core/PathHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,7 @@ QSet<QString> toSet(const QStringList &list)
     return QSet<QString>(list.begin(), list.end());
 }
 
-QStringList entries(const DocumentList &list)
+QStringList entries(const DocumentListModel &list)
 {
     QStringList texts;
     for (int i = 1; i <= list.count(); ++i)
@@ -143,7 +143,7 @@ void FolderWalkTest::hiddenFolderIsWalked()
     GetSubDirectories2016(folders, true);
     QCOMPARE(folders.last(), dir.path() + u"/.hidden/deeper/"_s);
 
-    DocumentList list;
+    DocumentListModel list;
     AddFolderFiles(list, folders, u"*.doc"_s);
     QCOMPARE(entries(list), QStringList{dir.path() + u"/.hidden/deeper/a.doc"_s});
 }
@@ -186,7 +186,7 @@ void FolderWalkTest::deniedFolderIsDropped()
 
     QCOMPARE(toSet(folders),
              (QSet<QString>{dir.path() + u'/', dir.path() + u"/open/"_s, dir.path() + u"/open/inner/"_s}));
-    DocumentList list;
+    DocumentListModel list;
     AddFolderFiles(list, folders, u"*.*"_s);
     QCOMPARE(entries(list), QStringList{dir.path() + u"/open/inner/a.doc"_s});
 }
@@ -266,7 +266,7 @@ void FolderWalkTest::addFolderFilesSkips()
 
     QStringList folders{dir.path() + u'/'};
     GetSubDirectories2016(folders, true);
-    DocumentList list;
+    DocumentListModel list;
     AddFolderFiles(list, folders, u"*.*"_s);
     QCOMPARE(entries(list), (QStringList{dir.path() + u"/keep.doc"_s, dir.path() + u"/sub/inner.doc"_s}));
 
@@ -285,7 +285,7 @@ void FolderWalkTest::addFolderFilesNormalisesDoubledSeparator()
 
     QStringList folders{dir.path() + u"//"_s};
     GetSubDirectories2016(folders, true);
-    DocumentList list;
+    DocumentListModel list;
     AddFolderFiles(list, folders, u"*.doc"_s);
     QCOMPARE(entries(list), (QStringList{dir.path() + u"/a.doc"_s, dir.path() + u"/sub/b.doc"_s}));
 }
@@ -297,7 +297,7 @@ void FolderWalkTest::hiddenReadOnlyFileIsAdded()
     QTemporaryDir dir;
     makeFile(dir.filePath(u".readonly.doc"_s), QFile::ReadOwner);
     QCOMPARE(FileAttributes(dir.filePath(u".readonly.doc"_s)), AttrHidden | AttrArchive | AttrReadOnly);
-    DocumentList list;
+    DocumentListModel list;
     AddFolderFiles(list, {dir.path() + u'/'}, u"*.doc"_s);
     QCOMPARE(entries(list), QStringList{dir.path() + u"/.readonly.doc"_s});
 }

@@ -1,11 +1,11 @@
 #include "support/ScriptedPrompts.h"
 
 #include "DocxFixture.h"
-#include "correction/Form2.h"
-#include "run/Form2CorrectionDialog.h"
+#include "gui/correction/Form2.h"
+#include "gui/correction/Form2CorrectionDialog.h"
 #include "run/SpellCheckRun.h"
-#include "shell/ErrorReport.h"
-#include "shell/MousePointer.h"
+#include "core/ErrorReport.h"
+#include "core/MousePointer.h"
 #include "word/Speller.h"
 #include "word/Word1.h"
 

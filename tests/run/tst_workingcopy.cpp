@@ -1,6 +1,6 @@
 #include "run/WorkingCopy.h"
 
-#include "shell/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,11 +7,13 @@ namespace orv::test {
 ScriptedPrompts::ScriptedPrompts()
 {
     Prompts::install(this);
+    DialogRunner::install(this);
 }
 
 ScriptedPrompts::~ScriptedPrompts()
 {
     Prompts::install(nullptr);
+    DialogRunner::install(nullptr);
 }
 
 QList<PromptRecord> ScriptedPrompts::messages() const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/Prompts.h"
+#include "core/Prompts.h"
+#include "gui/QtPrompts.h"
 
 #include <QList>
 #include <QStringList>
@@ -25,7 +26,7 @@ struct PromptRecord
 // Records every prompt and answers from scripts queued by the test. An unscripted message is
 // answered OK (or No for a Yes/No question); an unscripted input, file dialog or folder picker is
 // cancelled; an unscripted dialog is rejected. Installs itself for its lifetime.
-class ScriptedPrompts : public Prompts
+class ScriptedPrompts : public Prompts, public DialogRunner
 {
 public:
     ScriptedPrompts();

@@ -1,8 +1,8 @@
 #include "word/Speller.h"
 #include "word/Word1.h"
-#include "word/engine/Document.h"
+#include "engine/Document.h"
 
-#include "shell/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "support/DocxFixture.h"
 
 #include <QDir>

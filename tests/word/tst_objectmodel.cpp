@@ -2,8 +2,8 @@
 #include "support/TestHelpers.h"
 #include "word/WordApplication.h"
 
-#include "shell/ErrorReport.h"
-#include "shell/MousePointer.h"
+#include "core/ErrorReport.h"
+#include "core/MousePointer.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "word/Speller.h"
 
-#include "shell/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

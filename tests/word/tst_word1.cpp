@@ -3,12 +3,12 @@
 
 #include "word/Speller.h"
 #include "word/WordApplication.h"
-#include "word/engine/Document.h"
+#include "engine/Document.h"
 
 #include "support/DocxFixture.h"
 #include "support/ScriptedPrompts.h"
-#include "shell/ErrorReport.h"
-#include "shell/MousePointer.h"
+#include "core/ErrorReport.h"
+#include "core/MousePointer.h"
 
 #include <QCryptographicHash>
 #include <QDir>

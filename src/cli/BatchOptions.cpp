@@ -1,0 +1,114 @@
+#include "cli/BatchOptions.h"
+
+#include <QCommandLineParser>
+
+namespace orv::batch {
+
+QString ShortUsage()
+{
+    return QStringLiteral("Usage: orvanite-batch [options] (--output DIR | --in-place) PATH...\n"
+                          "Try 'orvanite-batch --help' for more information.\n");
+}
+
+ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs)
+{
+    ParsedCommandLine result;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Spell-checks word-processor documents and corrects each suspect word with the best-scoring "
+                       "suggestion, the way the window's automatic mode does.\n"
+                       "Each PATH is a document or a folder; a folder is searched to all depths (names beginning "
+                       "with \"~\", office lock files and unreadable files are left out).\n"
+                       "Dictionaries are looked up as LANG.aff/LANG.dic in $DICPATH (\":\"-separated), then in "
+                       "/usr/share/hunspell and /usr/share/myspell/dicts.\n"
+                       "Exit status: 0 every document checked (and saved), 1 a document failed, 2 usage error."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and exits."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version and exits."));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Writes the corrected documents into DIR (made when missing), "
+                                                   "each under its own name."),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption inPlace(QStringLiteral("in-place"),
+                                     QStringLiteral("Replaces each document by its corrected version (atomically)."));
+    const QCommandLineOption ext(QStringLiteral("ext"),
+                                 QStringLiteral("Takes only files named *.EXT from the folders (for example docx). "
+                                                "Documents named on the command line are always checked."),
+                                 QStringLiteral("EXT"));
+    const QCommandLineOption lang(QStringLiteral("lang"),
+                                  QStringLiteral("The Hunspell dictionary to check against (default en_US)."),
+                                  QStringLiteral("LANG"), QStringLiteral("en_US"));
+    const QCommandLineOption report(QStringLiteral("report"),
+                                    QStringLiteral("Writes one row per suspect word to FILE: JSON when FILE ends in "
+                                                   ".json, CSV otherwise."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("Checks every document but writes none (only the report)."));
+    const QCommandLineOption jobs({QStringLiteral("j"), QStringLiteral("jobs")},
+                                  QStringLiteral("Checks N documents at once (default: the number of cores, %1).")
+                                      .arg(defaultJobs),
+                                  QStringLiteral("N"), QString::number(defaultJobs));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("Shows no progress; failures are still shown."));
+    parser.addOptions({help, version, output, inPlace, ext, lang, report, dryRun, jobs, quiet});
+    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
+                                 QStringLiteral("PATH..."));
+    result.helpText = parser.helpText();
+
+    auto usageError = [&](const QString &error) {
+        result.action = ParsedCommandLine::Action::UsageError;
+        result.error = error;
+        return result;
+    };
+
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        result.action = ParsedCommandLine::Action::ShowHelp;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = ParsedCommandLine::Action::ShowVersion;
+        return result;
+    }
+
+    BatchOptions &options = result.options;
+    options.paths = parser.positionalArguments();
+    if (options.paths.isEmpty())
+        return usageError(QStringLiteral("No document or folder given."));
+
+    options.inPlace = parser.isSet(inPlace);
+    options.outputFolder = parser.value(output);
+    if (parser.isSet(output) && options.outputFolder.isEmpty())
+        return usageError(QStringLiteral("--output needs a folder."));
+    if (parser.isSet(output) == options.inPlace)
+        return usageError(QStringLiteral("Give exactly one of --output DIR and --in-place."));
+
+    options.extension = parser.value(ext);
+    while (options.extension.startsWith(u'.'))
+        options.extension.remove(0, 1);
+    if (parser.isSet(ext) && options.extension.isEmpty())
+        return usageError(QStringLiteral("--ext needs an extension, for example --ext docx."));
+
+    options.language = parser.value(lang);
+    if (options.language.isEmpty() || options.language.contains(u'/'))
+        return usageError(QStringLiteral("--lang needs a dictionary name such as en_US."));
+
+    options.reportPath = parser.value(report);
+    if (parser.isSet(report) && options.reportPath.isEmpty())
+        return usageError(QStringLiteral("--report needs a file name."));
+
+    bool jobsOk = false;
+    options.jobs = parser.value(jobs).toInt(&jobsOk);
+    if (!jobsOk || options.jobs < 1)
+        return usageError(QStringLiteral("--jobs needs a whole number of 1 or more, not \"%1\".").arg(parser.value(jobs)));
+
+    options.dryRun = parser.isSet(dryRun);
+    options.quiet = parser.isSet(quiet);
+    result.action = ParsedCommandLine::Action::Run;
+    return result;
+}
+
+} // namespace orv::batch

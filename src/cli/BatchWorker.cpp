@@ -1,0 +1,130 @@
+#include "cli/BatchWorker.h"
+
+#include "cli/BatchConsole.h"
+#include "cli/BatchPrompts.h"
+#include "cli/Interrupt.h"
+#include "run/SpellCheckRun.h"
+#include "run/WorkingCopy.h"
+#include "core/ErrorReport.h"
+#include "core/PathHelpers.h"
+#include "word/WordApplication.h"
+
+#include <QFile>
+
+namespace orv::batch {
+
+BatchQueue::BatchQueue(QStringList documents)
+    : m_documents(std::move(documents)), m_results(size_t(m_documents.size()))
+{
+}
+
+int BatchQueue::take()
+{
+    if (InterruptRequested())
+        return -1;
+    const int position = m_next.fetch_add(1);
+    return position < m_documents.size() ? position : -1;
+}
+
+BatchWorker::BatchWorker(BatchQueue &queue, BatchConsole &console, WorkerSettings settings)
+    : m_queue(queue), m_console(console), m_settings(std::move(settings))
+{
+}
+
+run::OutputChoice BatchWorker::outputChoice() const
+{
+    return m_settings.outputFolder.isEmpty() ? run::OutputChoice::OriginalFolder : run::OutputChoice::ChosenFolder;
+}
+
+QString BatchWorker::entryText(int position) const
+{
+    if (position != 1)
+        throw Failure(QStringLiteral("The batch has no entry %1 here.").arg(position));
+    return m_document;
+}
+
+void BatchWorker::work()
+{
+    // Error reports made on this thread belong to the document being checked.
+    const BatchPrompts::ThreadSink sink([this](const QString &description) {
+        if (m_result)
+            m_result->failures.append(description);
+    });
+    for (int position = m_queue.take(); position >= 0; position = m_queue.take())
+        checkOne(position);
+}
+
+void BatchWorker::checkOne(int position)
+{
+    m_document = m_queue.documents().at(position);
+    m_result = &m_queue.result(position);
+
+    run::SpellCheckRun spellCheckRun(run::SpellCheckRun::FrontEnd{
+        *this, *this, *this, *this, nullptr, this, m_settings.workingFolder, !m_settings.dryRun});
+    const run::SpellCheckRun::Result result = spellCheckRun.execute();
+    if (!m_result->checked) {
+        // The run refused to start: the only cause left is an output folder that vanished.
+        m_result->failures.append(result == run::SpellCheckRun::Result::FolderMissing
+                                      ? QStringLiteral("The output folder %1 does not exist.").arg(m_settings.outputFolder)
+                                      : QStringLiteral("The document was not checked."));
+    }
+    m_result->ok = m_result->ok && m_result->failures.isEmpty();
+    forgetWorkingCopy(m_document);
+
+    if (m_result->ok) {
+        m_console.documentFinished(m_document, m_result->done);
+    } else {
+        // The engine names the working copy; the user knows the document.
+        const QString copy = FixBackslashes(run::WorkingCopyPath(m_settings.workingFolder, m_document));
+        QString cause = m_result->failures.value(0, m_result->done);
+        cause.replace(copy, m_document);
+        if (cause.startsWith(m_document + QStringLiteral(": ")))
+            cause.remove(0, m_document.size() + 2);
+        if (m_result->failures.size() > 1)
+            cause += QStringLiteral(" (and %1 more)").arg(m_result->failures.size() - 1);
+        m_console.failure(m_document, cause);
+        m_console.documentFinished(m_document, QStringLiteral("failed"));
+    }
+    m_result = nullptr;
+}
+
+void BatchWorker::forgetWorkingCopy(const QString &document) const
+{
+    // The working copy is of no use once the document is done: remove it, and let the engine drop the
+    // parsed document it kept for it, so that a long batch holds no more than one per worker.
+    const QString copy = FixBackslashes(run::WorkingCopyPath(m_settings.workingFolder, document));
+    QFile::remove(copy);
+    word::EngineDocumentSource()->discard(copy, nullptr);
+}
+
+void BatchWorker::suspectWord(const run::SuspectWordEvent &event)
+{
+    if (m_result)
+        m_result->rows.append(ReportRow::fromEvent(event));
+}
+
+void BatchWorker::documentFinished(const run::DocumentEvent &event)
+{
+    if (!m_result)
+        return;
+    m_result->checked = true;
+    using Outcome = run::DocumentEvent::Outcome;
+    switch (event.outcome) {
+    case Outcome::Saved:
+        m_result->ok = true;
+        m_result->done = QStringLiteral("saved to ") + event.outputPath;
+        break;
+    case Outcome::Checked:
+        m_result->ok = true;
+        m_result->done = QStringLiteral("checked (dry run, nothing written)");
+        break;
+    case Outcome::Skipped:
+    case Outcome::SaveFailed:
+    case Outcome::Cancelled:
+        m_result->ok = false;
+        m_result->done = event.reason.isEmpty() ? QStringLiteral("not saved") : event.reason;
+        break;
+    }
+}
+
+} // namespace orv::batch

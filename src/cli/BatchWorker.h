@@ -1,0 +1,97 @@
+#pragma once
+
+#include "cli/SuspectWordReport.h"
+#include "run/RunInterfaces.h"
+#include "core/MousePointer.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <vector>
+
+namespace orv::batch {
+
+class BatchConsole;
+
+// What happened to one document of a batch.
+struct DocumentResult
+{
+    bool checked = false;    // it went through the run (no result means it was never started)
+    bool ok = false;         // saved (or checked in a dry run) without any failure
+    QString done;            // what happened, for the progress line
+    QStringList failures;    // the descriptions of everything that went wrong, in order
+    QList<ReportRow> rows;   // its suspect words, in text order
+};
+
+// The documents of a batch and where their results go. Workers take the next document with take();
+// each result slot is written by the one worker that took its document.
+class BatchQueue
+{
+public:
+    explicit BatchQueue(QStringList documents);
+
+    // The position (from 0) of the next document, or -1 when none is left.
+    int take();
+    const QStringList &documents() const { return m_documents; }
+    DocumentResult &result(int position) { return m_results[size_t(position)]; }
+    const DocumentResult &result(int position) const { return m_results[size_t(position)]; }
+
+private:
+    QStringList m_documents;
+    std::vector<DocumentResult> m_results;
+    std::atomic<int> m_next{0};
+};
+
+struct WorkerSettings
+{
+    QString outputFolder;  // "" saves over each original
+    QString workingFolder; // this worker's own folder for working copies
+    bool dryRun = false;
+};
+
+// One worker: checks documents from the queue one after another with its own SpellCheckRun (and so
+// its own speller instance), in automatic mode, on the thread that calls work(). It is the run's
+// front end: options from the command line, no events to yield to, and an observer that gathers
+// each document's outcome and suspect words.
+class BatchWorker : public run::RunProgress, public run::RunOptions, public run::DocumentSource, public PointerOwner,
+                    public run::RunObserver
+{
+public:
+    BatchWorker(BatchQueue &queue, BatchConsole &console, WorkerSettings settings);
+
+    // Checks documents until the queue is empty.
+    void work();
+
+    // RunProgress: nothing to show, nothing to yield to.
+    void setProgressValue(double) override {}
+    void setStatusText(const QString &) override {}
+    void yieldToEvents() override {}
+    // RunOptions
+    run::OutputChoice outputChoice() const override;
+    QString outputFolder() const override { return m_settings.outputFolder; }
+    bool automaticCorrection() const override { return true; }
+    // DocumentSource: the one document being checked.
+    int count() const override { return 1; }
+    QString entryText(int position) const override;
+    // PointerOwner: this worker's own, shown nowhere.
+    int mousePointer() const override { return m_pointer; }
+    void setMousePointer(int value) override { m_pointer = value; }
+    // RunObserver
+    void suspectWord(const run::SuspectWordEvent &event) override;
+    void documentFinished(const run::DocumentEvent &event) override;
+
+private:
+    void checkOne(int position);
+    void forgetWorkingCopy(const QString &document) const;
+
+    BatchQueue &m_queue;
+    BatchConsole &m_console;
+    WorkerSettings m_settings;
+    int m_pointer = PointerDefault;
+    QString m_document;
+    DocumentResult *m_result = nullptr;
+};
+
+} // namespace orv::batch

@@ -1,0 +1,115 @@
+#include "cli/SuspectWordReport.h"
+
+#include "core/ErrorReport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace orv::batch {
+
+namespace {
+
+using Outcome = run::SuspectWordEvent::Outcome;
+
+QString outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Replaced: return QStringLiteral("replaced");
+    case Outcome::Ignored: return QStringLiteral("ignored");
+    case Outcome::NoCandidate: return QStringLiteral("no-candidate");
+    case Outcome::KnownWord: return QStringLiteral("known-word");
+    case Outcome::ReplaceFailed: return QStringLiteral("replace-failed");
+    case Outcome::Cancelled: return QStringLiteral("cancelled");
+    }
+    return QString();
+}
+
+QString reasonFor(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Replaced: return QString();
+    case Outcome::Ignored: return QStringLiteral("ignored");
+    case Outcome::NoCandidate: return QStringLiteral("no suggestion is similar enough to the word");
+    case Outcome::KnownWord: return QStringLiteral("the suggestions include the word itself");
+    case Outcome::ReplaceFailed: return QStringLiteral("the correction could not be applied to the document");
+    case Outcome::Cancelled: return QStringLiteral("the run was cancelled");
+    }
+    return QString();
+}
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted.append(csvField(field));
+    return quoted.join(u',') + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
+{
+    ReportRow row;
+    row.document = event.document;
+    row.word = event.word;
+    row.suggestions = event.suggestions;
+    if (event.outcome == Outcome::Replaced)
+        row.correction = event.correction;
+    row.outcome = outcomeName(event.outcome);
+    row.reason = reasonFor(event.outcome);
+    if (event.outcome == Outcome::ReplaceFailed)
+        row.reason += QStringLiteral(" (") + event.correction + u')';
+    return row;
+}
+
+ReportFormat ReportFormatFor(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ? ReportFormat::Json : ReportFormat::Csv;
+}
+
+QByteArray ReportCsv(const QList<ReportRow> &rows)
+{
+    QString text = csvLine({QStringLiteral("document"), QStringLiteral("word"), QStringLiteral("suggestions"),
+                            QStringLiteral("correction"), QStringLiteral("outcome"), QStringLiteral("reason")});
+    for (const ReportRow &row : rows)
+        text += csvLine({row.document, row.word, row.suggestions.join(u'|'), row.correction, row.outcome, row.reason});
+    return text.toUtf8();
+}
+
+QByteArray ReportJson(const QList<ReportRow> &rows)
+{
+    QJsonArray array;
+    for (const ReportRow &row : rows) {
+        QJsonObject object;
+        object.insert(QStringLiteral("document"), row.document);
+        object.insert(QStringLiteral("word"), row.word);
+        object.insert(QStringLiteral("suggestions"), QJsonArray::fromStringList(row.suggestions));
+        object.insert(QStringLiteral("correction"),
+                      row.correction.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(row.correction));
+        object.insert(QStringLiteral("outcome"), row.outcome);
+        object.insert(QStringLiteral("reason"), row.reason);
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+void WriteReport(const QString &path, const QList<ReportRow> &rows)
+{
+    const QByteArray bytes = ReportFormatFor(path) == ReportFormat::Json ? ReportJson(rows) : ReportCsv(rows);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(QStringLiteral("Cannot write the report %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace orv::batch

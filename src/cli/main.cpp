@@ -1,0 +1,44 @@
+// orvanite-batch: the spell-check run from the command line, without a window.
+#include "cli/BatchConsole.h"
+#include "cli/BatchOptions.h"
+#include "cli/BatchPrompts.h"
+#include "cli/BatchRun.h"
+#include "cli/Interrupt.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvanite-batch"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANITE_VERSION));
+
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const orv::batch::ParsedCommandLine parsed = orv::batch::ParseCommandLine(QCoreApplication::arguments(), cores);
+    using Action = orv::batch::ParsedCommandLine::Action;
+    switch (parsed.action) {
+    case Action::ShowHelp:
+        std::fputs(parsed.helpText.toLocal8Bit().constData(), stdout);
+        return orv::batch::ExitAllChecked;
+    case Action::ShowVersion:
+        std::printf("orvanite-batch %s\n", ORVANITE_VERSION);
+        return orv::batch::ExitAllChecked;
+    case Action::UsageError:
+        std::fprintf(stderr, "orvanite-batch: %s\n%s", parsed.error.toLocal8Bit().constData(),
+                     orv::batch::ShortUsage().toLocal8Bit().constData());
+        return orv::batch::ExitUsage;
+    case Action::Run:
+        break;
+    }
+
+    orv::batch::BatchConsole console(stderr, orv::batch::BatchConsole::styleFor(stderr, parsed.options.quiet));
+    orv::batch::BatchPrompts prompts(console);
+    orv::Prompts::install(&prompts);
+    orv::batch::InstallInterruptHandler();
+    const int status = orv::batch::BatchRun(parsed.options, console).execute();
+    orv::Prompts::install(nullptr);
+    return status;
+}

@@ -1,0 +1,42 @@
+#include "core/Prompts.h"
+
+#include <QDebug>
+
+namespace orv {
+
+namespace {
+// Answers as a user who cancels everything would; used until a front end installs its own.
+class DetachedPrompts : public Prompts
+{
+public:
+    MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon) override
+    {
+        qWarning().noquote() << title << text;
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+    QString input(const QString &, const QString &, const QString &) override { return QString(); }
+    QString openFiles(const QString &, const QString &) override { return QString(); }
+    QString pickFolder(const QString &, const QString &) override { return QString(); }
+    void openUrl(const QUrl &) override {}
+};
+
+Prompts *g_installed = nullptr;
+} // namespace
+
+Prompts &Prompts::instance()
+{
+    static DetachedPrompts detached;
+    return g_installed ? *g_installed : detached;
+}
+
+void Prompts::install(Prompts *prompts)
+{
+    g_installed = prompts;
+}
+
+void MsgBox(const QString &text)
+{
+    Prompts::instance().message(text, QString(), MsgButtons::Ok, MsgIcon::None);
+}
+
+} // namespace orv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace orv {
+
+enum class MsgButtons { Ok, YesNo };
+enum class MsgIcon { None, Exclamation, Question, Information, Critical };
+enum class MsgAnswer { Ok, Yes, No };
+
+// Every modal exchange with the user goes through this interface: message boxes, the input box,
+// the file and folder dialogs, and opening a URL in the desktop. The window program installs its
+// Qt implementation, the command-line tool its console one; tests install a scripted one.
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    // A message box. An empty title means the application title.
+    virtual MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) = 0;
+
+    // An input box; returns the answer, or "" when the user cancels.
+    virtual QString input(const QString &prompt, const QString &title, const QString &initialText) = 0;
+
+    // The multi-select file-open dialog. Returns "" on cancel, the full path for one chosen file,
+    // or the folder followed by each name, all separated by NUL characters, for several.
+    virtual QString openFiles(const QString &title, const QString &filter) = 0;
+
+    // The folder picker, opened at startFolder. Returns the chosen folder without a trailing
+    // separator (the root as "/"), or "" on cancel.
+    virtual QString pickFolder(const QString &title, const QString &startFolder) = 0;
+
+    // Opens a URL (a web page or a local folder) in the desktop's default application.
+    virtual void openUrl(const QUrl &url) = 0;
+
+    // The installed implementation. Never null: until one is installed, messages go to the debug
+    // output and every question is answered as if cancelled (OK, No, "").
+    static Prompts &instance();
+    // Installs an implementation (not owned); nullptr restores the default.
+    static void install(Prompts *prompts);
+};
+
+// Shorthand for the common message box: OK only, no icon, the application title.
+void MsgBox(const QString &text);
+
+} // namespace orv

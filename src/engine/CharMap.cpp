@@ -1,0 +1,115 @@
+#include "engine/CharMap.h"
+
+#include "engine/FindReplace.h"
+
+#include <cassert>
+
+namespace orv::word::engine {
+
+void CharMap::addText(pugi::xml_node textNode)
+{
+    Piece piece;
+    piece.node = textNode;
+    piece.text = QString::fromUtf8(textNode.value());
+    piece.editable = true;
+    // The per-character index is built when first asked for: most paragraphs never are.
+    m_indexValid = false;
+    m_foldedValid = false;
+    m_text += piece.text;
+    m_pieces.push_back(std::move(piece));
+}
+
+void CharMap::addFixed(const QString &text, pugi::xml_node element)
+{
+    m_indexValid = false;
+    m_foldedValid = false;
+    m_text += text;
+    m_pieces.push_back(Piece{element, text, false});
+}
+
+void CharMap::reindex() const
+{
+    if (m_indexValid)
+        return;
+    m_pieceOfChar.clear();
+    m_pieceOfChar.reserve(size_t(m_text.size()));
+    m_pieceStart.clear();
+    m_pieceStart.reserve(m_pieces.size());
+    int position = 0;
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        m_pieceStart.push_back(position);
+        const qsizetype length = m_pieces[i].text.size();
+        m_pieceOfChar.insert(m_pieceOfChar.end(), size_t(length), int(i));
+        position += int(length);
+    }
+    m_indexValid = true;
+}
+
+const QString &CharMap::foldedText() const
+{
+    if (!m_foldedValid) {
+        m_folded = foldCase(m_text);
+        m_foldedValid = true;
+    }
+    return m_folded;
+}
+
+int CharMap::pieceAt(int position) const
+{
+    reindex();
+    return m_pieceOfChar.at(size_t(position));
+}
+
+int CharMap::pieceStart(int piece) const
+{
+    reindex();
+    return m_pieceStart.at(size_t(piece));
+}
+
+bool CharMap::isEditable(int start, int length) const
+{
+    if (start < 0 || length < 0 || start + length > size())
+        return false;
+    reindex();
+    for (int i = start; i < start + length; ++i) {
+        if (!m_pieces[size_t(m_pieceOfChar[size_t(i)])].editable)
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> CharMap::replace(int start, int length, const QString &replacement)
+{
+    assert(length > 0 && isEditable(start, length));
+    reindex();
+    const int first = m_pieceOfChar[size_t(start)];
+    const int last = m_pieceOfChar[size_t(start + length - 1)];
+    std::vector<int> changed;
+    for (int p = first; p <= last; ++p) {
+        Piece &piece = m_pieces[size_t(p)];
+        const int pieceBegin = m_pieceStart[size_t(p)];
+        const int from = std::max(start, pieceBegin) - pieceBegin;
+        const int to = std::min(start + length, pieceBegin + int(piece.text.size())) - pieceBegin;
+        if (to <= from)
+            continue; // an empty piece between two others
+        piece.text.replace(from, to - from, p == first ? replacement : QString());
+        piece.node.set_value(piece.text.toUtf8().constData());
+        changed.push_back(p);
+    }
+    m_text.replace(start, length, replacement);
+    m_foldedValid = false;
+    // Pieces before the range keep their positions, so edits made from the end backwards stay valid;
+    // the index after the range is rebuilt when next asked for.
+    if (replacement.size() != length || first != last)
+        m_indexValid = false;
+    return changed;
+}
+
+void CharMap::detach(int piece)
+{
+    Piece &p = m_pieces[size_t(piece)];
+    assert(p.text.isEmpty());
+    p.node = pugi::xml_node();
+}
+
+} // namespace orv::word::engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include "engine/Document.h"
+
+#include <functional>
+
+namespace orv::word::engine {
+
+// The largest document file the engine reads.
+inline constexpr qint64 MaxDocumentFileSize = qint64(512) * 1024 * 1024;
+
+// The whole file. Throws orv::Failure naming the path and the cause (missing, unreadable, a folder,
+// empty, too large).
+QByteArray readDocumentFile(const QString &path);
+
+// The first bytes of the file (at most maxBytes), with the same checks.
+QByteArray readDocumentHead(const QString &path, qint64 maxBytes);
+
+// Whether a save waits for the disk. Both kinds are atomic (readers see the old file or the new one,
+// never a mix); a Durable save also survives a power cut once it returns. Working copies in the
+// temporary folder are rewritten after every correction and need only atomicity.
+enum class Durability { Durable, AtomicOnly };
+
+// Writes bytes to path atomically: a temporary file in the target folder, written (and for a Durable
+// save flushed to disk), then renamed over the target, which is replaced without a question. On
+// failure the target is as it was and orv::Failure names the path and the cause.
+void writeFileAtomically(const QString &path, const QByteArray &bytes, Durability durability = Durability::Durable);
+
+// The same, with the contents produced by produce, which writes them to the device it is given and
+// may throw orv::Failure (the target then stays as it was, and the failure is passed on).
+void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce,
+                         Durability durability = Durability::Durable);
+
+// Working copies (fast compression) are saved atomically; final saves also wait for the disk.
+inline Durability durabilityOf(Document::Compression compression)
+{
+    return compression == Document::Compression::Fast ? Durability::AtomicOnly : Durability::Durable;
+}
+
+} // namespace orv::word::engine

@@ -1,0 +1,147 @@
+#include "engine/convert/ConvertedDocument.h"
+
+#include "engine/convert/LibreOffice.h"
+
+#include "engine/DocumentFile.h"
+#include "engine/EngineError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orv::word::engine::convert {
+
+namespace {
+
+// Removes a scratch folder when the operation that made it ends, however it ends.
+class ScratchDir
+{
+public:
+    ScratchDir() : m_path(Workspace::instance().newScratchDir()) {}
+    ~ScratchDir() { QDir(m_path).removeRecursively(); }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    QString filePath(const QString &name) const { return QDir(m_path).filePath(name); }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+std::unique_ptr<Document> ConvertedDocument::open(const QString &path, LegacyFormat format)
+{
+    const FileStamp stamp = FileStamp::of(path);
+    if (const auto cached = Workspace::instance().cachedCopy(stamp))
+        return std::unique_ptr<Document>(new ConvertedDocument(path, format, *cached, openDocument(*cached)));
+
+    const LegacyFormatTraits traits = traitsOf(format);
+    const LibreOffice libreOffice;
+    if (!libreOffice.isAvailable())
+        failDocument(path, QStringLiteral("it is a %1, which is read through LibreOffice, and LibreOffice was not "
+                                          "found; %2")
+                               .arg(traits.formatName, LibreOffice::installHint()));
+
+    // LibreOffice works on a copy: the document itself is only ever read.
+    const QString dir = Workspace::instance().newScratchDir();
+    const QString input = QDir(dir).filePath(QStringLiteral("document.") + traits.extension);
+    if (!QFile::copy(path, input)) {
+        QDir(dir).removeRecursively();
+        failDocument(path, QStringLiteral("the file cannot be copied for conversion"));
+    }
+    QString copy;
+    try {
+        copy = libreOffice.convert(input, dir, QStringLiteral("docx"), QStringLiteral("MS Word 2007 XML"));
+    } catch (const Failure &failure) {
+        QDir(dir).removeRecursively();
+        failDocument(path, QStringLiteral("%1: %2").arg(traits.formatName, failure.description()));
+    }
+    QFile::remove(input);
+    std::unique_ptr<Document> ooxml;
+    try {
+        ooxml = openDocument(copy);
+    } catch (const Failure &failure) {
+        QDir(dir).removeRecursively();
+        failDocument(path, QStringLiteral("%1: its conversion cannot be read: %2").arg(traits.formatName, failure.description()));
+    }
+    Workspace::instance().remember(stamp, copy);
+    return std::unique_ptr<Document>(new ConvertedDocument(path, format, copy, std::move(ooxml)));
+}
+
+ConvertedDocument::ConvertedDocument(QString path, LegacyFormat format, QString ooxmlCopy,
+                                     std::unique_ptr<Document> ooxml)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_format(format), m_ooxmlCopy(std::move(ooxmlCopy)),
+      m_ooxml(std::move(ooxml))
+{
+}
+
+QString ConvertedDocument::formatName() const
+{
+    return traitsOf(m_format).formatName;
+}
+
+Story &ConvertedDocument::mainStory()
+{
+    return m_ooxml->mainStory();
+}
+
+std::vector<Story *> ConvertedDocument::textBoxes()
+{
+    return m_ooxml->textBoxes();
+}
+
+Story *ConvertedDocument::currentPageHeader()
+{
+    return m_ooxml->currentPageHeader();
+}
+
+Story *ConvertedDocument::currentPageFooter()
+{
+    return m_ooxml->currentPageFooter();
+}
+
+bool ConvertedDocument::isModified() const
+{
+    return m_ooxml->isModified();
+}
+
+void ConvertedDocument::saveAs(const QString &path, Compression compression)
+{
+    const QFileInfo target(path);
+    const bool inPlace = target.absoluteFilePath() == m_path
+        || (target.exists() && target.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath());
+    if (inPlace) {
+        // In place: the OOXML copy is the live state; the file on disk stays as it was and the
+        // cache entry, keyed by its unchanged stamp, stands for it.
+        m_ooxml->saveAs(m_ooxmlCopy, compression);
+        Workspace::instance().remember(FileStamp::of(m_path), m_ooxmlCopy);
+        return;
+    }
+
+    const LegacyFormatTraits traits = traitsOf(m_format);
+    const ScratchDir scratch;
+    const QString staged = scratch.filePath(QStringLiteral("document.docx"));
+    QString converted;
+    try {
+        m_ooxml->saveAs(staged, Compression::Fast);
+        converted = LibreOffice().convert(staged, scratch.path(), traits.extension, traits.filter);
+    } catch (const Failure &failure) {
+        failDocument(path, QStringLiteral("cannot save as %1: %2").arg(traits.formatName, failure.description()));
+    }
+
+    QFile source(converted);
+    if (!source.open(QIODevice::ReadOnly))
+        failDocument(path, QStringLiteral("cannot save: the converted file cannot be read (%1)").arg(source.errorString()));
+    writeFileAtomically(path, source.readAll());
+}
+
+std::unique_ptr<Document> openLegacyDocument(const QString &path, const QByteArray &head)
+{
+    const auto format = detectLegacyFormat(path, head);
+    if (!format)
+        return nullptr;
+    return ConvertedDocument::open(path, *format);
+}
+
+} // namespace orv::word::engine::convert

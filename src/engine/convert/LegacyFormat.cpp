@@ -1,0 +1,70 @@
+#include "engine/convert/LegacyFormat.h"
+
+#include "engine/convert/CompoundFile.h"
+
+#include "engine/DocumentFile.h"
+#include "engine/EngineError.h"
+
+
+namespace orv::word::engine::convert {
+
+namespace {
+
+constexpr quint16 WordBinaryIdent = 0xA5EC; // Word 97 and later
+constexpr quint16 Word6Ident = 0xA5DC;      // Word 6/95: same header flags
+constexpr quint16 TemplateFlag = 0x0001;  // fDot
+constexpr quint16 EncryptedFlag = 0x0100; // fEncrypted
+
+std::optional<LegacyFormat> detectWordBinary(const QString &path)
+{
+    try {
+        const CompoundFile container(readDocumentFile(path));
+        const QStringList streams = container.rootStreamNames();
+        if (streams.contains(QStringLiteral("EncryptionInfo")) || streams.contains(QStringLiteral("EncryptedPackage")))
+            failDocument(path, QStringLiteral("it is password-protected (an encrypted Office document); remove the "
+                                              "password in the word processor first"));
+        if (!streams.contains(QStringLiteral("WordDocument")))
+            return std::nullopt;
+        const QByteArray fib = container.readStreamHead(QStringLiteral("WordDocument"), 12);
+        if (fib.size() < 12)
+            failDocument(path, QStringLiteral("it is damaged: its Word header is cut short"));
+        const auto *p = reinterpret_cast<const unsigned char *>(fib.constData());
+        const quint16 ident = quint16(p[0] | p[1] << 8);
+        const quint16 flags = quint16(p[10] | p[11] << 8);
+        if (ident != WordBinaryIdent && ident != Word6Ident)
+            failDocument(path, QStringLiteral("it is damaged: its Word header is not valid"));
+        if (flags & EncryptedFlag)
+            failDocument(path, QStringLiteral("it is a password-protected .doc (an encrypted Word 97-2003 document); "
+                                              "remove the password in the word processor first"));
+        return (flags & TemplateFlag) ? LegacyFormat::WordTemplate : LegacyFormat::WordDocument;
+    } catch (const CompoundFileError &error) {
+        failDocument(path, QStringLiteral("it is damaged: it looks like a Word 97-2003 file, but %1").arg(error.cause()));
+    }
+}
+
+} // namespace
+
+LegacyFormatTraits traitsOf(LegacyFormat format)
+{
+    switch (format) {
+    case LegacyFormat::WordDocument:
+        return {QStringLiteral("doc"), QStringLiteral("MS Word 97"), QStringLiteral("Word 97-2003 document (.doc)")};
+    case LegacyFormat::WordTemplate:
+        return {QStringLiteral("dot"), QStringLiteral("MS Word 97 Vorlage"),
+                QStringLiteral("Word 97-2003 template (.dot)")};
+    case LegacyFormat::Rtf:
+        break;
+    }
+    return {QStringLiteral("rtf"), QStringLiteral("Rich Text Format"), QStringLiteral("Rich Text Format (.rtf)")};
+}
+
+std::optional<LegacyFormat> detectLegacyFormat(const QString &path, const QByteArray &head)
+{
+    if (head.startsWith("{\\rtf"))
+        return LegacyFormat::Rtf;
+    if (CompoundFile::hasSignature(head))
+        return detectWordBinary(path);
+    return std::nullopt;
+}
+
+} // namespace orv::word::engine::convert

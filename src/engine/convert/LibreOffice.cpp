@@ -1,0 +1,88 @@
+#include "engine/convert/LibreOffice.h"
+
+#include "engine/convert/Workspace.h"
+
+#include "core/ErrorReport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace orv::word::engine::convert {
+
+QString LibreOffice::findProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+QString LibreOffice::installHint()
+{
+    return QStringLiteral("install LibreOffice Writer: apt-get install libreoffice-writer-nogui");
+}
+
+LibreOffice::LibreOffice(QString program, std::chrono::milliseconds timeout)
+    : m_program(std::move(program)), m_timeout(timeout)
+{
+}
+
+QString LibreOffice::convert(const QString &input, const QString &outputDir, const QString &extension,
+                             const QString &filter) const
+{
+    if (!isAvailable())
+        throw Failure(QStringLiteral("LibreOffice is needed for this format but was not found; ") + installHint());
+
+    // One conversion at a time: two LibreOffice processes cannot share a profile.
+    static QMutex oneAtATime;
+    const QMutexLocker lock(&oneAtATime);
+
+    const QString profile = QUrl::fromLocalFile(Workspace::instance().profileDir()).toString(QUrl::FullyEncoded);
+    const QStringList arguments{QStringLiteral("-env:UserInstallation=") + profile,
+                                QStringLiteral("--headless"),
+                                QStringLiteral("--norestore"),
+                                QStringLiteral("--nolockcheck"),
+                                QStringLiteral("--convert-to"),
+                                extension + QLatin1Char(':') + filter,
+                                QStringLiteral("--outdir"),
+                                outputDir,
+                                input};
+    const QString output = QDir(outputDir).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + extension);
+    QFile::remove(output);
+
+    QProcess process;
+    process.setProgram(m_program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own, so that a timeout ends soffice.bin and whatever the wrapper started, too.
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start();
+    if (!process.waitForStarted(int(m_timeout.count())))
+        throw Failure(QStringLiteral("LibreOffice (%1) could not be started: %2").arg(m_program, process.errorString()));
+
+    const qint64 group = process.processId();
+    if (!process.waitForFinished(int(m_timeout.count()))) {
+        ::kill(pid_t(-group), SIGKILL);
+        process.waitForFinished(5000);
+        throw Failure(QStringLiteral("LibreOffice did not finish the conversion within %1 seconds and was stopped")
+                          .arg(m_timeout.count() / 1000.0));
+    }
+
+    const QString log = QString::fromLocal8Bit(process.readAll()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw Failure(QStringLiteral("LibreOffice failed to convert it (exit code %1)%2")
+                          .arg(process.exitCode())
+                          .arg(log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
+    const QFileInfo produced(output);
+    if (!produced.exists() || produced.size() == 0)
+        throw Failure(QStringLiteral("LibreOffice could not convert it%1")
+                          .arg(log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
+    return output;
+}
+
+} // namespace orv::word::engine::convert

@@ -1,0 +1,96 @@
+#include "engine/convert/Workspace.h"
+
+#include "core/ErrorReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace orv::word::engine::convert {
+
+namespace {
+
+// A cached copy lives alone in its scratch folder.
+void removeCopy(const QString &copy)
+{
+    QFile::remove(copy);
+    QDir().rmdir(QFileInfo(copy).absolutePath());
+}
+
+} // namespace
+
+FileStamp FileStamp::of(const QString &path)
+{
+    FileStamp stamp;
+    stamp.path = QFileInfo(path).absoluteFilePath();
+    struct stat info {};
+    if (::stat(QFile::encodeName(stamp.path).constData(), &info) == 0) {
+        stamp.size = qint64(info.st_size);
+        stamp.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.inode = quint64(info.st_ino);
+    }
+    return stamp;
+}
+
+bool FileStamp::operator==(const FileStamp &other) const
+{
+    return path == other.path && size == other.size && mtimeNs == other.mtimeNs && inode == other.inode;
+}
+
+Workspace &Workspace::instance()
+{
+    static Workspace workspace;
+    return workspace;
+}
+
+Workspace::Workspace() : m_root(QDir::temp().filePath(QStringLiteral("orvanite-convert-XXXXXX")))
+{
+}
+
+QString Workspace::profileDir() const
+{
+    return QDir(m_root.path()).filePath(QStringLiteral("profile"));
+}
+
+QString Workspace::newScratchDir()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_root.isValid())
+        throw Failure(QStringLiteral("cannot create a temporary folder for conversions: ") + m_root.errorString());
+    const QString dir = QDir(m_root.path()).filePath(QStringLiteral("c%1").arg(++m_scratchCount));
+    if (!QDir().mkpath(dir))
+        throw Failure(QStringLiteral("cannot create the temporary folder ") + dir);
+    return dir;
+}
+
+std::optional<QString> Workspace::cachedCopy(const FileStamp &stamp) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_cache.constFind(stamp.path);
+    if (found == m_cache.constEnd() || !(found->first == stamp) || !QFileInfo::exists(found->second))
+        return std::nullopt;
+    return found->second;
+}
+
+void Workspace::remember(const FileStamp &stamp, const QString &ooxmlCopy)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto old = m_cache.constFind(stamp.path);
+    if (old != m_cache.constEnd() && old->second != ooxmlCopy)
+        removeCopy(old->second);
+    m_cache.insert(stamp.path, {stamp, ooxmlCopy});
+}
+
+void Workspace::forget(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto old = m_cache.constFind(QFileInfo(path).absoluteFilePath());
+    if (old != m_cache.constEnd()) {
+        removeCopy(old->second);
+        m_cache.erase(old);
+    }
+}
+
+} // namespace orv::word::engine::convert

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/Document.h"
+#include "engine/XmlPart.h"
+#include "engine/ZipPackage.h"
+#include "engine/odf/OdfNames.h"
+#include "engine/odf/OdfStory.h"
+
+#include <memory>
+#include <optional>
+
+namespace orv::word::engine::odf {
+
+// An OpenDocument text: a package (.odt, .ott) whose stories live in content.xml and, for headers
+// and footers, styles.xml; or a flat document (.fodt), one XML file holding both. Saving writes the
+// same kind of file: a package keeps every entry it did not change byte for byte (the mimetype entry
+// first and stored, the manifest untouched); a flat document is written back whole.
+class OdfDocument final : public Document
+{
+public:
+    // The opener: null when the file is not OpenDocument text. Throws orv::Failure naming the
+    // document when it is, but cannot be read (encrypted, damaged, another OpenDocument kind).
+    static std::unique_ptr<Document> open(const QString &path, const QByteArray &head);
+
+    ~OdfDocument() override;
+
+    QString formatName() const override;
+    Story &mainStory() override;
+    std::vector<Story *> textBoxes() override;
+    Story *currentPageHeader() override;
+    Story *currentPageFooter() override;
+    bool isModified() const override { return m_modified; }
+    void saveAs(const QString &path, Compression compression) override;
+
+private:
+    struct Part
+    {
+        std::unique_ptr<XmlPart> xml;
+        std::unique_ptr<OdfNames> names;
+        bool changed = false;
+    };
+
+    OdfDocument(QString path, QString formatName);
+    static std::unique_ptr<Document> openPackage(const QString &path, QByteArray data);
+    static std::unique_ptr<Document> openFlat(const QString &path, QByteArray data);
+
+    // The part holding master pages and common styles (styles.xml, or the flat document).
+    Part &stylesPart();
+    std::function<void()> markChanged(Part &part);
+    pugi::xml_node officeText() const;
+    void loadHeaderAndFooter();
+    QString firstPageMasterName();
+
+    QString m_path;
+    QString m_formatName;
+    std::optional<ZipPackage> m_package; // empty for a flat document
+    Part m_content;
+    Part m_styles; // unused for a flat document
+    bool m_modified = false;
+
+    std::unique_ptr<OdfStory> m_main;
+    std::optional<std::vector<std::unique_ptr<OdfStory>>> m_textBoxes;
+    bool m_headerFooterLoaded = false;
+    std::unique_ptr<OdfStory> m_header;
+    std::unique_ptr<OdfStory> m_footer;
+};
+
+} // namespace orv::word::engine::odf

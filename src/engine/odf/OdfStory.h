@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/CharMap.h"
+#include "engine/Document.h"
+#include "engine/odf/OdfNames.h"
+
+#include <functional>
+#include <vector>
+
+namespace orv::word::engine::odf {
+
+// One story of an OpenDocument text: the main text, a text box, a header or a footer.
+class OdfStory : public Story
+{
+public:
+    // container: the element whose paragraphs make the story. changed is called after a
+    // replacement changed the XML.
+    OdfStory(const OdfNames &names, pugi::xml_node container, std::function<void()> changed);
+
+    QString text() const override;
+    int replaceAll(const QString &find, const QString &replacement) override;
+
+private:
+    void tidy(CharMap &map, int piece);
+
+    const OdfNames &m_names;
+    std::vector<CharMap> m_paragraphs;
+    std::function<void()> m_changed;
+    mutable QString m_text;
+    mutable bool m_textValid = false;
+};
+
+} // namespace orv::word::engine::odf

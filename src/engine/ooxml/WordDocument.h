@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/Document.h"
+#include "engine/XmlPart.h"
+#include "engine/ooxml/OpcPackage.h"
+#include "engine/ooxml/WordNames.h"
+#include "engine/ooxml/WordStory.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orv::word::engine::ooxml {
+
+// A WordprocessingML document (.docx, .docm, .dotx, .dotm; transitional or Strict): the main story,
+// its text boxes and the header and footer of the first page, over the package it came in. Only the
+// parts these stories live in are parsed; a save writes the parts that changed and copies every
+// other entry as it is stored.
+class WordDocument : public Document
+{
+public:
+    // Opens the package held in data. Returns null when data is a zip but not an Open Packaging
+    // package at all (so another format may claim it). Throws orv::Failure naming path and cause.
+    static std::unique_ptr<WordDocument> open(const QString &path, const QByteArray &data);
+
+    QString formatName() const override { return m_formatName; }
+    Story &mainStory() override { return *m_main; }
+    std::vector<Story *> textBoxes() override;
+    Story *currentPageHeader() override { return m_header.get(); }
+    Story *currentPageFooter() override { return m_footer.get(); }
+    bool isModified() const override { return m_modified; }
+    void saveAs(const QString &path, Compression compression) override;
+
+private:
+    struct Part
+    {
+        QString entry;
+        std::unique_ptr<XmlPart> xml;
+        std::unique_ptr<WordNames> names;
+        bool changed = false; // differs from the bytes in the package
+    };
+
+    WordDocument(OpcPackage package, QString mainPartName, QString formatName);
+    const QString &documentName() const;
+    Part &loadPart(const QString &partName);
+    void collectTextBoxes(pugi::xml_node node, Part &part);
+    std::unique_ptr<WordStory> headerFooterStory(const QString &kind, bool header);
+    std::function<void()> changeTracker(Part &part);
+
+    OpcPackage m_package;
+    QString m_mainPartName;
+    QString m_formatName;
+    std::vector<std::unique_ptr<Part>> m_parts;
+    std::unique_ptr<WordStory> m_main;
+    std::vector<std::unique_ptr<WordStory>> m_textBoxes;
+    std::unique_ptr<WordStory> m_header;
+    std::unique_ptr<WordStory> m_footer;
+    bool m_modified = false;
+};
+
+} // namespace orv::word::engine::ooxml

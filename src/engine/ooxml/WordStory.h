@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/CharMap.h"
+#include "engine/Document.h"
+#include "engine/ooxml/WordNames.h"
+
+#include <functional>
+#include <vector>
+
+namespace orv::word::engine::ooxml {
+
+// One story of a WordprocessingML document. A story may be stored more than once (a text box and
+// its fallback copy for older readers): every copy gets the same replacements, and the text is
+// that of the first copy.
+class WordStory : public Story
+{
+public:
+    // containers: the block containers of the copies (first is the one read). changed is called
+    // after a replacement changed the XML.
+    WordStory(const WordNames &names, const std::vector<pugi::xml_node> &containers, std::function<void()> changed);
+
+    QString text() const override;
+    int replaceAll(const QString &find, const QString &replacement) override;
+
+    int copyCount() const { return int(m_copies.size()); }
+
+private:
+    void tidy(CharMap &map, int piece);
+
+    const WordNames &m_names;
+    std::vector<std::vector<CharMap>> m_copies;
+    std::function<void()> m_changed;
+    mutable QString m_text;
+    mutable bool m_textValid = false;
+};
+
+} // namespace orv::word::engine::ooxml

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/MousePointer.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace orv {
+
+// The system's button-face colour: windows given it follow the user's colour scheme.
+QColor ButtonFaceColor();
+
+// Gives the window and its option buttons, check boxes, frames and labels the button-face
+// background. Other controls keep their colours.
+void SetFormColors(QWidget &window);
+
+// The skin of the main window: when <programFolder>/x/o.cjs exists, the button-face colours are
+// set and the file's text is applied as the window's style sheet. Without the file nothing
+// changes. An unreadable skin file throws Failure naming the file.
+void ApplySkin(QWidget &window, const QString &programFolder);
+
+// A Windows cursor file (.cur): the first image, with its hotspot. Reads PNG images and
+// uncompressed 1, 4, 8, 24 and 32 bits-per-pixel bitmaps with their transparency mask. Throws
+// Failure naming the file and the cause when the file cannot be read or is not a cursor.
+QCursor LoadCursorFile(const QString &path);
+QCursor CursorFromData(const QByteArray &data, const QString &nameForErrors);
+
+// The hover rules of the window pointer: a push button shows the hand, the window surface and the
+// frames take it back; while the hourglass shows, neither touches the pointer.
+void PointerOverButton(PointerOwner &window);
+void PointerOverSurface(PointerOwner &window);
+
+// Applies those rules to a window's widgets through an event filter. Buttons get the hand when the
+// mouse enters or moves over them; a reset surface takes it back when the mouse moves over the
+// surface itself (not over one of its child controls, which have no reset of their own).
+class HandPointerFeedback : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HandPointerFeedback(PointerOwner &window, QObject *parent = nullptr);
+
+    void addButton(QWidget *button);
+    void addResetSurface(QWidget *surface);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    PointerOwner &m_window;
+    QList<QObject *> m_buttons;
+    QList<QObject *> m_surfaces;
+};
+
+} // namespace orv

@@ -1,0 +1,30 @@
+#include "gui/HomePage.h"
+
+#include "core/Prompts.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace orv {
+
+int DrawOneToHundred()
+{
+    QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
+    return int(generator.generateDouble() * 100) + 1;
+}
+
+QString HomePagePath(const QString &programFolder)
+{
+    return programFolder + QStringLiteral("/help/index.html");
+}
+
+bool OpenHomePageByChance(const QString &programFolder, const std::function<int()> &draw)
+{
+    if (draw() != 7)
+        return false;
+    Prompts::instance().openUrl(QUrl::fromLocalFile(HomePagePath(programFolder)));
+    return true;
+}
+
+} // namespace orv

@@ -1,0 +1,71 @@
+#include "gui/WindowFrontEnd.h"
+
+#include "doclist/DocumentListModel.h"
+#include "core/ErrorReport.h"
+
+#include <QCoreApplication>
+#include <QtMath>
+
+namespace orv::run {
+
+WindowFrontEnd::WindowFrontEnd(WindowControls controls) : m_controls(std::move(controls))
+{
+    m_run = std::make_unique<SpellCheckRun>(
+        SpellCheckRun::FrontEnd{*this, *this, *this, *m_controls.pointer, &m_dialog, nullptr});
+}
+
+WindowFrontEnd::~WindowFrontEnd() = default;
+
+SpellCheckRun::Result WindowFrontEnd::PushButton2_Click()
+{
+    return m_run->execute();
+}
+
+void WindowFrontEnd::setProgressValue(double value)
+{
+    m_controls.setProgressValue(qRound(value));
+}
+
+void WindowFrontEnd::setStatusText(const QString &text)
+{
+    m_controls.setProgressText(text);
+}
+
+void WindowFrontEnd::yieldToEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+OutputChoice WindowFrontEnd::outputChoice() const
+{
+    if (m_controls.option3Value())
+        return OutputChoice::ChosenFolder;
+    if (m_controls.option4Value())
+        return OutputChoice::OriginalFolder;
+    return OutputChoice::None;
+}
+
+QString WindowFrontEnd::outputFolder() const
+{
+    return m_controls.text1();
+}
+
+bool WindowFrontEnd::automaticCorrection() const
+{
+    return m_controls.option2Value();
+}
+
+int WindowFrontEnd::count() const
+{
+    return m_controls.listView1->count();
+}
+
+QString WindowFrontEnd::entryText(int position) const
+{
+    if (position < 1 || position > m_controls.listView1->count())
+        throw Failure(QStringLiteral("The list has no entry %1 any more; it was removed during the run.")
+                          .arg(position));
+    return m_controls.listView1->entryText(position);
+}
+
+} // namespace orv::run

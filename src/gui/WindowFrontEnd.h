@@ -1,0 +1,63 @@
+#pragma once
+
+#include "gui/correction/Form2CorrectionDialog.h"
+#include "run/RunInterfaces.h"
+#include "run/SpellCheckRun.h"
+
+#include <functional>
+#include <memory>
+
+namespace orv {
+class DocumentListModel;
+class PointerOwner;
+} // namespace orv
+
+namespace orv::run {
+
+// The main window's controls as the run sees them. The window fills this in; the run never needs
+// the window's own type.
+struct WindowControls
+{
+    DocumentListModel *listView1 = nullptr;     // the document list
+    PointerOwner *pointer = nullptr;         // the window's mouse pointer
+    std::function<bool()> option2Value;      // automatic correction
+    std::function<bool()> option3Value;      // save into the folder in Text1
+    std::function<bool()> option4Value;      // save over the originals
+    std::function<QString()> text1;          // the output folder
+    std::function<void(int)> setProgressValue;
+    std::function<void(const QString &)> setProgressText;
+};
+
+// The run as the main window's "Start Checking": the run's interfaces over the window's controls,
+// the correction dialog Form2, and yielding through the window's event queue.
+class WindowFrontEnd : public RunProgress, public RunOptions, public DocumentSource
+{
+public:
+    explicit WindowFrontEnd(WindowControls controls);
+    ~WindowFrontEnd() override;
+
+    // PushButton2_Click of the main window.
+    SpellCheckRun::Result PushButton2_Click();
+    bool runActive() const { return m_run->isActive(); }
+
+    // RunProgress
+    void setProgressValue(double value) override;
+    void setStatusText(const QString &text) override;
+    void yieldToEvents() override;
+
+    // RunOptions
+    OutputChoice outputChoice() const override;
+    QString outputFolder() const override;
+    bool automaticCorrection() const override;
+
+    // DocumentSource
+    int count() const override;
+    QString entryText(int position) const override;
+
+private:
+    WindowControls m_controls;
+    Form2CorrectionDialog m_dialog;
+    std::unique_ptr<SpellCheckRun> m_run;
+};
+
+} // namespace orv::run

@@ -1,0 +1,237 @@
+#include "gui/correction/Form2.h"
+
+#include "ui_Form2.h"
+
+#include "gui/Appearance.h"
+#include "core/ErrorReport.h"
+#include "core/PathHelpers.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace orv::correction {
+
+namespace {
+
+bool g_cancel = false;
+
+QString location(const char *handler)
+{
+    return QStringLiteral("in Trallivex2021/08/31.Form2.") + QString::fromLatin1(handler) + QStringLiteral(" ");
+}
+
+// Twips of the designed window, at 15 twips per pixel.
+constexpr int DesignedClientWidth = 8040 / 15;
+// "Fix Spelling With Selected Word" ends at 5010 + 405 twips; a margin as wide as the left one follows.
+constexpr int ShownClientHeight = (5010 + 405 + 120) / 15;
+
+QString handCursorPath()
+{
+    return ProgramFolder() + PathSeparatorText() + QStringLiteral("HAND-M.CUR");
+}
+
+} // namespace
+
+QString &strCorrection()
+{
+    static QString value;
+    return value;
+}
+
+QSize Form2::shownClientSize()
+{
+    return QSize(DesignedClientWidth, ShownClientHeight);
+}
+
+Form2::Form2(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Form2>())
+{
+    ui->setupUi(this);
+    QFont buttonFont(QStringLiteral("Arial"));
+    buttonFont.setPointSizeF(11.25);
+    buttonFont.setBold(true);
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setFont(buttonFont);
+    setFixedSize(shownClientSize());
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    connect(ui->PushButton1, &QPushButton::clicked, this, &Form2::PushButton1_Click);
+    connect(ui->PushButton2, &QPushButton::clicked, this, &Form2::PushButton2_Click);
+    connect(ui->PushButton3, &QPushButton::clicked, this, &Form2::PushButton3_Click);
+    connect(ui->PushButton4, &QPushButton::clicked, this, &Form2::PushButton4_Click);
+    connect(ui->PushButton5, &QPushButton::clicked, this, &Form2::PushButton5_Click);
+    connect(ui->PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
+    connect(ui->lstLdMatches, &QListWidget::itemClicked, this, &Form2::lstLdMatches_Click);
+
+    // Hover feedback: the buttons show the hand; the surface, the label, the list and the text box
+    // take it back.
+    auto *feedback = new HandPointerFeedback(*this, this);
+    for (QPushButton *button : findChildren<QPushButton *>())
+        feedback->addButton(button);
+    for (QWidget *surface : {static_cast<QWidget *>(this), static_cast<QWidget *>(ui->Label2),
+                             ui->lstLdMatches->viewport(), static_cast<QWidget *>(ui->Text1)})
+        feedback->addResetSurface(surface);
+    ui->Text1->installEventFilter(this);
+
+    Form_Load();
+    ui->Text1->setFocus();
+}
+
+Form2::~Form2() = default;
+
+bool Form2::bCancel()
+{
+    return g_cancel;
+}
+
+void Form2::setCancel(bool value)
+{
+    g_cancel = value;
+}
+
+QLineEdit *Form2::Text1() const
+{
+    return ui->Text1;
+}
+
+QListWidget *Form2::lstLdMatches() const
+{
+    return ui->lstLdMatches;
+}
+
+void Form2::setMousePointer(int value)
+{
+    if (value == m_mousePointer)
+        return;
+    m_mousePointer = value;
+    // The pointer belongs to the whole window, so it is shown over every control.
+    QList<QWidget *> widgets = findChildren<QWidget *>();
+    widgets.prepend(this);
+    for (QWidget *widget : widgets) {
+        if (value == PointerHourglass)
+            widget->setCursor(Qt::WaitCursor);
+        else if (value == PointerCustom && m_handCursor)
+            widget->setCursor(*m_handCursor);
+        else if (value == PointerCustom)
+            widget->setCursor(Qt::ArrowCursor);
+        else
+            widget->unsetCursor();
+    }
+}
+
+void Form2::Form_Load()
+{
+    ErrorTrap trap(location("Form_Load"));
+    if (trap.test(100, [] { return FileExists(handCursorPath()); }))
+        trap.run(102, [&] { m_handCursor = LoadCursorFile(handCursorPath()); });
+    trap.run(104, [&] { SetFormColors(*this); });
+    trap.run(106, [&] { setWindowIcon(QApplication::windowIcon()); });
+}
+
+void Form2::done(int result)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        Form_Unload();
+    }
+    QDialog::done(result);
+}
+
+void Form2::Form_Unload()
+{
+    if (g_cancel)
+        strCorrection() = QString();
+}
+
+void Form2::unload()
+{
+    done(QDialog::Accepted);
+}
+
+// Change
+void Form2::PushButton3_Click()
+{
+    ErrorTrap trap(location("PushButton3_Click"));
+    trap.run(100, [&] { strCorrection() = ui->Text1->text(); });
+    trap.run(102, [] { g_cancel = false; });
+    trap.run(104, [&] { unload(); });
+}
+
+// Ignore
+void Form2::PushButton1_Click()
+{
+    ErrorTrap trap(location("PushButton1_Click"));
+    trap.run(100, [] { strCorrection() = QStringLiteral("\u00a7"); });
+    trap.run(102, [] { g_cancel = false; });
+    trap.run(104, [&] { unload(); });
+}
+
+// Cancel
+void Form2::PushButton4_Click()
+{
+    ErrorTrap trap(location("PushButton4_Click"));
+    trap.run(100, [] { g_cancel = true; });
+    trap.run(102, [&] { unload(); });
+}
+
+// Fix Spelling With Selected Word: takes the selected suggestion; without one nothing happens.
+void Form2::PushButton2_Click()
+{
+    ErrorTrap trap(location("PushButton2_Click"));
+    QListWidget *list = ui->lstLdMatches;
+    for (int i = 0; i < list->count(); ++i) {
+        if (trap.test(102, [&] { return list->item(i)->isSelected(); })) {
+            trap.run(104, [&] { strCorrection() = list->item(i)->text(); });
+            trap.run(106, [&] { unload(); });
+            return;
+        }
+    }
+}
+
+// Change All: Change now, and the same answer for every later occurrence of the word in this run.
+void Form2::PushButton5_Click()
+{
+    ErrorTrap trap(location("PushButton5_Click"));
+    trap.run(100, [&] { strCorrection() = ui->Text1->text(); });
+    trap.run(102, [] { g_cancel = false; });
+    trap.run(104, [&] { m_forRestOfRun = true; });
+    trap.run(106, [&] { unload(); });
+}
+
+// Ignore All: Ignore now, and for every later occurrence of the word in this run.
+void Form2::PushButton6_Click()
+{
+    ErrorTrap trap(location("PushButton6_Click"));
+    trap.run(100, [] { strCorrection() = QStringLiteral("\u00a7"); });
+    trap.run(102, [] { g_cancel = false; });
+    trap.run(104, [&] { m_forRestOfRun = true; });
+    trap.run(106, [&] { unload(); });
+}
+
+void Form2::lstLdMatches_Click()
+{
+    QListWidgetItem *item = ui->lstLdMatches->currentItem();
+    if (!item)
+        return;
+    ui->Text1->setText(item->text());
+    ui->Text1->setFocus();
+    // Focus may already be in the text box (or the window not active yet): select explicitly too.
+    Text1_GotFocus();
+}
+
+void Form2::Text1_GotFocus()
+{
+    ui->Text1->setSelection(0, ui->Text1->text().size());
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Text1 && event->type() == QEvent::FocusIn)
+        Text1_GotFocus();
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace orv::correction

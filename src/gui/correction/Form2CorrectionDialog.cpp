@@ -1,0 +1,23 @@
+#include "gui/correction/Form2CorrectionDialog.h"
+
+#include "gui/correction/Form2.h"
+#include "gui/QtPrompts.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace orv::run {
+
+DialogAnswer Form2CorrectionDialog::ask(const QString &word, const QStringList &suggestions)
+{
+    using correction::strCorrection;
+    strCorrection() = word; // [202]: what a window closed without a button hands back
+    correction::Form2 dialog; // loaded anew for each word; shown with no owner window
+    dialog.lstLdMatches()->clear();
+    dialog.lstLdMatches()->addItems(suggestions);
+    dialog.Text1()->setText(word); // [224]
+    DialogRunner::instance().exec(dialog); // [226]
+    return DialogAnswer{strCorrection(), dialog.forRestOfRun()};
+}
+
+} // namespace orv::run

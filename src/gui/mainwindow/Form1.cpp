@@ -1,0 +1,448 @@
+#include "gui/mainwindow/Form1.h"
+
+#include "ui_Form1.h"
+
+#include "doclist/DocumentAdders.h"
+#include "gui/doclist/DocumentList.h"
+#include "gui/WindowFrontEnd.h"
+#include "core/AppTitle.h"
+#include "gui/Appearance.h"
+#include "core/ErrorReport.h"
+#include "gui/HomePage.h"
+#include "core/PathHelpers.h"
+#include "core/Prompts.h"
+#include "core/Settings.h"
+#include "core/DesktopFolder.h"
+#include "gui/samples/Samples.h"
+#include "word/Word1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void initForm1Resources()
+{
+    Q_INIT_RESOURCE(Form1);
+}
+
+namespace orv {
+
+namespace {
+const QString FormLoadLocation = QStringLiteral("in Trallivex2021/08/31.Form1.Form_Load ");
+const QString PushButton4Location = QStringLiteral("in Trallivex2021/08/31.Form1.PushButton4_Click ");
+
+// The designed sizes are in twips; the window uses 15 twips per pixel.
+constexpr int twips(int value)
+{
+    return (value + 7) / 15;
+}
+
+// The form whose start-up is running the word processor probe, which ends the program through a
+// plain function pointer.
+Form1 *g_probingForm = nullptr;
+} // namespace
+
+void EndProgramNow()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+Form1::Hooks Form1::defaultHooks()
+{
+    Hooks hooks;
+    hooks.programFolder = ProgramFolder();
+    hooks.randomDraw = DrawOneToHundred;
+    hooks.recordSampleList = [](const QString &programFolder) { RecordSampleList(programFolder); };
+    hooks.desktopFolder = GetDesktopFolder;
+    hooks.testWordInstance = word::TestWordInstance;
+    hooks.endProgram = EndProgramNow;
+    return hooks;
+}
+
+Form1::Form1(QWidget *parent) : Form1(defaultHooks(), parent) {}
+
+Form1::Form1(Hooks hooks, QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1>()), m_hooks(std::move(hooks))
+{
+    initForm1Resources();
+    ui->setupUi(this);
+    setUpControls();
+    connectHandlers();
+}
+
+Form1::~Form1()
+{
+    if (g_probingForm == this)
+        g_probingForm = nullptr;
+}
+
+void Form1::setUpControls()
+{
+    // Designer files store whole points only; the buttons are designed at 11.25 pt.
+    QFont buttonFont(QStringLiteral("Arial"));
+    buttonFont.setPointSizeF(11.25);
+    buttonFont.setBold(true);
+    for (QPushButton *button : {ui->PushButton1, ui->PushButton2, ui->PushButton3, ui->PushButton4, ui->PushButton5,
+                                ui->PushButton6})
+        button->setFont(buttonFont);
+    ui->ProgressBar1->setTextVisible(true);
+
+    m_pointerFeedback = new HandPointerFeedback(*this, this);
+    for (QWidget *button : {ui->PushButton1, ui->PushButton2, ui->PushButton3, ui->PushButton4, ui->PushButton5,
+                            ui->PushButton6})
+        m_pointerFeedback->addButton(button);
+    for (QWidget *surface : {static_cast<QWidget *>(this), static_cast<QWidget *>(ui->Frame1),
+                             static_cast<QWidget *>(ui->Frame2), static_cast<QWidget *>(ui->Frame5)})
+        m_pointerFeedback->addResetSurface(surface);
+
+    ui->Text1->installEventFilter(this);
+    // The list's remove and clear operations respect the window's busy pointer.
+    ui->ListView1->setPointerOwner(this);
+}
+
+void Form1::connectHandlers()
+{
+    connect(ui->PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(ui->PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(ui->PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(ui->PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    connect(ui->PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(ui->PushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+
+    // These handlers have no error report of their own; a failing store is shown in a plain box
+    // (while code sets a control, the failure goes to the procedure that set it instead).
+    const auto guarded = [this](void (Form1::*handler)()) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (...) {
+                if (m_capturingFailures)
+                    m_capturedFailure = std::current_exception();
+                else
+                    MsgBox(DescribeException(std::current_exception()));
+            }
+        };
+    };
+    connect(ui->Option1, &QRadioButton::clicked, this, guarded(&Form1::Option1_Click));
+    connect(ui->Option2, &QRadioButton::clicked, this, guarded(&Form1::Option2_Click));
+    connect(ui->Option3, &QRadioButton::clicked, this, guarded(&Form1::Option3_Click));
+    connect(ui->Option4, &QRadioButton::clicked, this, guarded(&Form1::Option4_Click));
+    connect(ui->Text1, &QLineEdit::textChanged, this, guarded(&Form1::Text1_Change));
+}
+
+// ---- start-up -------------------------------------------------------------------------------
+
+void Form1::formLoad()
+{
+    ErrorTrap trap(FormLoadLocation);
+    const QString folder = m_hooks.programFolder;
+
+    trap.run(100, [&] { ApplySkin(*this, folder); });
+
+    const QString cursorPath = folder + PathSeparator + QStringLiteral("HAND-M.CUR");
+    if (trap.test(102, [&] { return FileExists(cursorPath); }))
+        trap.run(104, [&] {
+            m_customCursor = LoadCursorFile(cursorPath);
+            setMousePointer(m_mousePointer);
+        });
+
+    trap.run(106, [&] { OpenHomePageByChance(folder, m_hooks.randomDraw); });
+
+    // The samples are recorded while none are; a failed first attempt gets one more.
+    const auto noSnapshot = [] { return GetSetting(QStringLiteral("Snapshot"), QString()).isEmpty(); };
+    if (trap.test(106, noSnapshot))
+        trap.run(106, [&] { m_hooks.recordSampleList(folder); });
+    if (trap.test(124, noSnapshot))
+        trap.run(124, [&] { m_hooks.recordSampleList(folder); });
+
+    trap.run(126, [&] { setWindowTitle(QString::fromUtf16(ProductName)); });
+    trap.run(126, [&] {
+        const QIcon icon(QStringLiteral(":/orvanite/orvanite.png"));
+        if (icon.isNull())
+            throw Failure(QStringLiteral("The application icon is missing"));
+        setWindowIcon(icon);
+    });
+    trap.run(126, [] { SetAppTitle(); });
+
+    trap.run(128, [&] { ui->ListView1->entries().setHeaderText(QStringLiteral(" Word File(s)")); });
+    trap.run(130, [&] { ui->ListView1->setColumnWidth(0, twips(7000)); });
+
+    // A stored mode that is no number takes the branch of the automatic mode.
+    const bool automatic =
+        trap.test(132, [] { return ToNumber(GetSetting(QStringLiteral("Option"), QStringLiteral("1"))) == 2; });
+    if (automatic) {
+        trap.run(134, [&] { setOptionValue(1, false); });
+        trap.run(136, [&] { setOptionValue(2, true); });
+    } else {
+        trap.run(138, [&] { setOptionValue(1, true); });
+        trap.run(140, [&] { setOptionValue(2, false); });
+    }
+
+    // The default is worked out first: without a desktop the stored folder is not applied either.
+    trap.run(142, [&] { setText1(GetSetting(QStringLiteral("Text1"), m_hooks.desktopFolder())); });
+
+    trap.run(144, [&] { setOptionValue(3, ToBoolean(GetSetting(QStringLiteral("Option3"), QStringLiteral("1")))); });
+    trap.run(146, [&] { setOptionValue(4, ToBoolean(GetSetting(QStringLiteral("Option4"), QStringLiteral("0")))); });
+
+    if (trap.test(148, [&] { return ui->Option3->isChecked(); }))
+        trap.run(150, [&] { ui->Frame2->setEnabled(true); });
+    else
+        trap.run(152, [&] { ui->Frame2->setEnabled(false); });
+
+    trap.run(154, [&] {
+        g_probingForm = this;
+        m_hooks.testWordInstance(&Form1::endProgramFromProbe);
+        g_probingForm = nullptr;
+    });
+    g_probingForm = nullptr;
+}
+
+void Form1::endProgramFromProbe()
+{
+    if (g_probingForm)
+        g_probingForm->m_hooks.endProgram();
+    else
+        EndProgramNow();
+}
+
+QRadioButton *Form1::optionButton(int option) const
+{
+    switch (option) {
+    case 1: return ui->Option1;
+    case 2: return ui->Option2;
+    case 3: return ui->Option3;
+    default: return ui->Option4;
+    }
+}
+
+void Form1::setOptionValue(int option, bool selected)
+{
+    QRadioButton *button = optionButton(option);
+    if (!selected) {
+        // An exclusive group never clears its selected button by itself.
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+        return;
+    }
+    button->setChecked(true);
+    switch (option) {
+    case 1: Option1_Click(); break;
+    case 2: Option2_Click(); break;
+    case 3: Option3_Click(); break;
+    default: Option4_Click(); break;
+    }
+}
+
+void Form1::setText1(const QString &text)
+{
+    m_capturingFailures = true;
+    m_capturedFailure = nullptr;
+    ui->Text1->setText(text);
+    m_capturingFailures = false;
+    if (m_capturedFailure)
+        std::rethrow_exception(std::exchange(m_capturedFailure, nullptr));
+}
+
+// ---- option and text handlers ---------------------------------------------------------------
+
+void Form1::Option1_Click()
+{
+    SaveSetting(QStringLiteral("Option"), QStringLiteral("1"));
+}
+
+void Form1::Option2_Click()
+{
+    SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+}
+
+void Form1::Option3_Click()
+{
+    storeOutputOptions();
+}
+
+void Form1::Option4_Click()
+{
+    storeOutputOptions();
+}
+
+void Form1::storeOutputOptions()
+{
+    SaveSetting(QStringLiteral("Option3"), BoolText(ui->Option3->isChecked()));
+    SaveSetting(QStringLiteral("Option4"), BoolText(ui->Option4->isChecked()));
+    ui->Frame2->setEnabled(ui->Option3->isChecked());
+}
+
+void Form1::Text1_Change()
+{
+    SaveSetting(QStringLiteral("Text1"), ui->Text1->text());
+}
+
+void Form1::Text1_GotFocus()
+{
+    ui->Text1->setSelection(0, int(ui->Text1->text().size()));
+}
+
+void Form1::PushButton4_Click()
+{
+    ErrorTrap trap(PushButton4Location);
+    QString result;
+    trap.run(100, [&] { m_lastOutputFolder = GetSetting(QStringLiteral("LastFolderDot"), QString()); });
+    trap.run(100, [&] {
+        result = Prompts::instance().pickFolder(QStringLiteral("Please select folder:"), m_lastOutputFolder);
+    });
+    if (trap.exitTest(102, [&] { return result.isEmpty(); }))
+        return;
+    trap.run(104, [&] {
+        m_lastOutputFolder = result;
+        SaveSetting(QStringLiteral("LastFolderDot"), result);
+    });
+    if (trap.test(104, [&] { return !result.endsWith(PathSeparator); }))
+        trap.run(106, [&] { setText1(result + PathSeparator); });
+    else
+        trap.run(108, [&] { setText1(result); });
+}
+
+// ---- handlers of the document list, the run and the samples ---------------------------------
+
+void Form1::PushButton1_Click()
+{
+    AddFilesByDialog(ui->ListView1->entries());
+}
+void Form1::PushButton2_Click()
+{
+    if (!m_run) {
+        run::WindowControls controls;
+        controls.listView1 = &ui->ListView1->entries();
+        controls.pointer = this;
+        controls.option2Value = [this] { return option2Value(); };
+        controls.option3Value = [this] { return option3Value(); };
+        controls.option4Value = [this] { return option4Value(); };
+        controls.text1 = [this] { return text1(); };
+        controls.setProgressValue = [this](int value) { setProgressValue(value); };
+        controls.setProgressText = [this](const QString &text) { setProgressText(text); };
+        m_run = std::make_unique<run::WindowFrontEnd>(std::move(controls));
+    }
+    m_run->PushButton2_Click();
+}
+void Form1::PushButton3_Click()
+{
+    ClearList(ui->ListView1->entries(), *this);
+}
+
+void Form1::PushButton5_Click()
+{
+    AddFolderByExtension(ui->ListView1->entries(), *this);
+}
+
+void Form1::PushButton6_Click()
+{
+    ErrorTrap trap(QString::fromUtf16(LoadSamplesLocation));
+    trap.run(100, [&] { LoadSampleFiles(ui->ListView1->entries(), m_hooks.programFolder); });
+}
+
+// ---- accessors ------------------------------------------------------------------------------
+
+DocumentList *Form1::listView1() const
+{
+    return ui->ListView1;
+}
+
+bool Form1::option2Value() const
+{
+    return ui->Option2->isChecked();
+}
+
+bool Form1::option3Value() const
+{
+    return ui->Option3->isChecked();
+}
+
+bool Form1::option4Value() const
+{
+    return ui->Option4->isChecked();
+}
+
+QString Form1::text1() const
+{
+    return ui->Text1->text();
+}
+
+bool Form1::frame2Enabled() const
+{
+    return ui->Frame2->isEnabled();
+}
+
+void Form1::setProgressValue(int value)
+{
+    ui->ProgressBar1->setValue(value);
+}
+
+int Form1::progressValue() const
+{
+    return ui->ProgressBar1->value();
+}
+
+void Form1::setProgressText(const QString &text)
+{
+    ui->ProgressBar1->setStatusText(text);
+}
+
+QString Form1::progressText() const
+{
+    return ui->ProgressBar1->statusText();
+}
+
+int Form1::mousePointer() const
+{
+    return m_mousePointer;
+}
+
+void Form1::setMousePointer(int value)
+{
+    m_mousePointer = value;
+    if (value == PointerHourglass)
+        setCursor(Qt::WaitCursor);
+    else if (value == PointerCustom && m_customCursor)
+        setCursor(*m_customCursor);
+    else
+        setCursor(Qt::ArrowCursor);
+}
+
+// ---- window events --------------------------------------------------------------------------
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    m_hooks.endProgram();
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Text1 && event->type() == QEvent::FocusIn) {
+        Text1_GotFocus();
+        // A click places the caret after the focus arrives; select again once it has.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            QTimer::singleShot(0, this, [this] { Text1_GotFocus(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int RunMainWindow(QApplication &app)
+{
+    Form1 form;
+    SetMainPointerOwner(&form);
+    form.formLoad();
+    form.show();
+    const int code = app.exec();
+    SetMainPointerOwner(nullptr);
+    return code;
+}
+
+} // namespace orv

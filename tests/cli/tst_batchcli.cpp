@@ -1,0 +1,501 @@
+// orvanite-batch as users run it: the real executable in a child process, over documents built
+// here, with the small test dictionary (DICPATH + --lang en_TEST).
+#include "support/DocxFixture.h"
+
+#include "word/Speller.h"
+#include "word/Word1.h"
+#include "engine/ZipPackage.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+#include <unistd.h>
+
+using namespace orv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct BatchResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Every file under folder (relative path -> SHA-256 of its bytes).
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(path),
+                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return files;
+}
+
+QStringList fileNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A document's parts and their contents: equal for two saves of the same document, whatever the
+// zip's time stamps.
+QMap<QString, QByteArray> packageParts(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const word::engine::ZipPackage package(file.readAll(), path);
+    QMap<QString, QByteArray> parts;
+    for (const QString &name : package.entryNames())
+        parts.insert(name, package.read(name));
+    return parts;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestBatchCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndVersion();
+    void csvReportRows();
+    void jsonReportRows();
+    void dryRunWritesNoDocument();
+    void inPlaceReplacesEachOriginalAtomically();
+    void sameOutputsForOneAndFourJobs();
+    void brokenDocumentAmongGoodOnes_data();
+    void brokenDocumentAmongGoodOnes();
+    void foldersAreWalkedWithTheListSkips_data();
+    void foldersAreWalkedWithTheListSkips();
+    void twoDocumentsForOneOutputFile();
+    void mixedFormatsAreAllCorrected();
+    void interruptStopsAfterTheCurrentDocuments();
+
+private:
+    // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
+    void startBatch(QProcess &process, const QStringList &arguments);
+    BatchResult runBatch(const QStringList &arguments);
+    QString makeDocument(const QString &relativePath, const QStringList &paragraphs);
+    static QString body(const QString &path);
+
+    QString m_program;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_in, m_out, m_tmp, m_config;
+};
+
+void TestBatchCli::initTestCase()
+{
+    const QString binDir = qEnvironmentVariable("ORVANITE_BIN_DIR");
+    QVERIFY2(!binDir.isEmpty(), "ORVANITE_BIN_DIR is not set (run through CTest)");
+    m_program = binDir + u"/orvanite-batch"_s;
+    QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program + u" is not built"_s));
+    // The same dictionary as the child's, for reading documents back and for the expected suggestions.
+    word::Speller::setDefault(word::Speller::fromFiles(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.aff"),
+                                                       QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.dic")));
+}
+
+void TestBatchCli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QDir root(m_dir->path());
+    for (const QString &name : {u"in"_s, u"tmp"_s, u"config"_s})
+        QVERIFY(root.mkpath(name));
+    m_in = root.filePath(u"in"_s);
+    m_out = root.filePath(u"out"_s);
+    m_tmp = root.filePath(u"tmp"_s);
+    m_config = root.filePath(u"config"_s);
+}
+
+void TestBatchCli::cleanup()
+{
+    // Whatever happened, the tool left no working copies behind and did not create the window's
+    // settings file (user-scope INI: <config>/Quenmark/Orvanite.ini).
+    QCOMPARE(snapshot(m_tmp).keys(), QStringList());
+    QVERIFY(!QFileInfo::exists(m_config + u"/Quenmark"_s));
+}
+
+void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DICPATH"_s, QStringLiteral(ORVANITE_TEST_DATA "/dict"));
+    environment.insert(u"TMPDIR"_s, m_tmp);
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_config);
+    environment.insert(u"HOME"_s, m_dir->path());
+    environment.remove(u"TEMP"_s);
+    process.setProcessEnvironment(environment);
+    process.start(m_program, QStringList{u"--lang"_s, u"en_TEST"_s} + arguments);
+}
+
+BatchResult TestBatchCli::runBatch(const QStringList &arguments)
+{
+    QProcess process;
+    startBatch(process, arguments);
+    BatchResult result;
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QString TestBatchCli::makeDocument(const QString &relativePath, const QStringList &paragraphs)
+{
+    const QString path = m_in + u'/' + relativePath;
+    QDir().mkpath(QFileInfo(path).path());
+    test::DocxFixture fixture;
+    fixture.paragraphs = paragraphs;
+    return fixture.write(path) ? path : QString();
+}
+
+QString TestBatchCli::body(const QString &path)
+{
+    try {
+        return word::ReadDocumentText(path);
+    } catch (...) {
+        return u"<unreadable>"_s;
+    }
+}
+
+void TestBatchCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("no path") << QStringList{u"--output"_s, u"OUT"_s} << u"No document or folder"_s;
+    QTest::newRow("no destination") << QStringList{u"IN"_s} << u"exactly one of --output DIR and --in-place"_s;
+    QTest::newRow("both destinations") << QStringList{u"--in-place"_s, u"--output"_s, u"OUT"_s, u"IN"_s}
+                                       << u"exactly one of --output DIR and --in-place"_s;
+    QTest::newRow("jobs zero") << QStringList{u"--jobs"_s, u"0"_s, u"--in-place"_s, u"IN"_s} << u"--jobs"_s;
+    QTest::newRow("unknown option") << QStringList{u"--fast"_s, u"--in-place"_s, u"IN"_s} << u"fast"_s;
+    QTest::newRow("unknown language") << QStringList{u"--lang"_s, u"xx_NONE"_s, u"--in-place"_s, u"IN"_s}
+                                      << u"xx_NONE"_s;
+}
+
+void TestBatchCli::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, complaint);
+    const QString document = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    const QMap<QString, QByteArray> before = snapshot(m_in);
+    arguments.replaceInStrings(u"OUT"_s, m_out);
+    arguments.replaceInStrings(u"IN"_s, m_in);
+
+    const BatchResult result = runBatch(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(complaint), qPrintable(result.err));
+    QCOMPARE(snapshot(m_in), before);
+    QVERIFY(!QFileInfo::exists(m_out));
+}
+
+void TestBatchCli::helpAndVersion()
+{
+    const BatchResult help = runBatch({u"--help"_s});
+    QCOMPARE(help.exitCode, 0);
+    for (const QString &option : {u"--output"_s, u"--in-place"_s, u"--ext"_s, u"--lang"_s, u"--report"_s,
+                                  u"--dry-run"_s, u"--jobs"_s, u"--quiet"_s, u"DICPATH"_s})
+        QVERIFY2(help.out.contains(option), qPrintable(option));
+
+    const BatchResult version = runBatch({u"--version"_s});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out.trimmed(), u"orvanite-batch " ORVANITE_VERSION ""_s);
+}
+
+void TestBatchCli::csvReportRows()
+{
+    // A name with a comma and quotes shows the field quoting.
+    const QString document = makeDocument(u"say \"hi\", there.docx"_s, {u"I hav a frend, my frend."_s});
+    const QString report = m_dir->filePath(u"report.csv"_s);
+
+    const BatchResult result = runBatch({u"--output"_s, m_out, u"--report"_s, report, document});
+    QCOMPARE(result.exitCode, 0);
+
+    const auto speller = word::Speller::defaultSpeller();
+    const QString quotedDocument = u"\""_s + QString(document).replace(u"\""_s, u"\"\""_s) + u"\""_s;
+    auto row = [&](const QString &word, const QString &correction) {
+        return quotedDocument + u',' + word + u',' + speller->suggestions(word).join(u'|') + u',' + correction
+            + u",replaced,\r\n"_s;
+    };
+    // Every occurrence is a row of its own, in text order.
+    const QString expected = u"document,word,suggestions,correction,outcome,reason\r\n"_s + row(u"hav"_s, u"have"_s)
+        + row(u"frend"_s, u"friend"_s) + row(u"frend"_s, u"friend"_s);
+    QCOMPARE(QString::fromUtf8(fileBytes(report)), expected);
+    QCOMPARE(body(m_out + u"/say \"hi\", there.docx"_s), u"I have a friend, my friend.\r"_s);
+}
+
+void TestBatchCli::jsonReportRows()
+{
+    const QString first = makeDocument(u"1.docx"_s, {u"We tke the speling test"_s});
+    const QString second = makeDocument(u"2.docx"_s, {u"All is well."_s, u"helo"_s});
+    const QString report = m_dir->filePath(u"report.JSON"_s);
+
+    const BatchResult result = runBatch({u"--jobs"_s, u"2"_s, u"--output"_s, m_out, u"--report"_s, report, first, second});
+    QCOMPARE(result.exitCode, 0);
+
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(fileBytes(report), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray rows = json.array();
+    const QList<QStringList> expected = {{first, u"tke"_s, u"take"_s},
+                                         {first, u"speling"_s, u"spelling"_s},
+                                         {second, u"helo"_s, u"hello"_s}};
+    QCOMPARE(rows.size(), expected.size());
+    const auto speller = word::Speller::defaultSpeller();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows.at(i).toObject();
+        QCOMPARE(row.value(u"document"_s).toString(), expected.at(i).at(0));
+        QCOMPARE(row.value(u"word"_s).toString(), expected.at(i).at(1));
+        QCOMPARE(row.value(u"correction"_s).toString(), expected.at(i).at(2));
+        QCOMPARE(row.value(u"outcome"_s).toString(), u"replaced"_s);
+        QCOMPARE(row.value(u"reason"_s).toString(), QString());
+        QStringList suggestions;
+        for (const QJsonValue &value : row.value(u"suggestions"_s).toArray())
+            suggestions << value.toString();
+        QCOMPARE(suggestions, speller->suggestions(expected.at(i).at(1)));
+    }
+}
+
+void TestBatchCli::dryRunWritesNoDocument()
+{
+    makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    makeDocument(u"sub/b.docx"_s, {u"wich way, frm here"_s});
+    const QMap<QString, QByteArray> before = snapshot(m_in);
+    const QString report = m_dir->filePath(u"dry.csv"_s);
+
+    for (const QString &destination : {u"--in-place"_s, u"--output"_s}) {
+        QStringList arguments{u"--dry-run"_s, u"--report"_s, report, destination};
+        if (destination == u"--output"_s)
+            arguments << m_out;
+        const BatchResult result = runBatch(arguments << m_in);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(snapshot(m_in), before);
+        QCOMPARE(snapshot(m_out).keys(), QStringList());
+        // The report says what would have been corrected.
+        const QString rows = QString::fromUtf8(fileBytes(report));
+        QVERIFY2(rows.contains(u",hav,"_s) && rows.contains(u",frm,"_s), qPrintable(rows));
+    }
+}
+
+void TestBatchCli::inPlaceReplacesEachOriginalAtomically()
+{
+    const QString a = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    const QString b = makeDocument(u"deep/er/b.docx"_s, {u"We tke the speling test"_s});
+    // A second name for a's file: a replacement by rename leaves it with the old content, an
+    // overwrite in place would change it too.
+    const QString keep = m_dir->filePath(u"keep.docx"_s);
+    QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(keep).constData()) == 0);
+    const QByteArray original = fileBytes(a);
+    const QStringList namesBefore = snapshot(m_in).keys();
+
+    const BatchResult result = runBatch({u"--in-place"_s, m_in});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(body(a), u"I have a friend.\r"_s);
+    QCOMPARE(body(b), u"We take the spelling test\r"_s);
+    QCOMPARE(fileBytes(keep), original);
+    QCOMPARE(snapshot(m_in).keys(), namesBefore); // no temporary file left beside the documents
+}
+
+void TestBatchCli::sameOutputsForOneAndFourJobs()
+{
+    const QStringList texts = {u"I hav a frend, my frend."_s, u"wich way, frm here"_s, u"We tke the speling test"_s,
+                               u"helo"_s, u"All is well."_s, u"I hav no time"_s};
+    for (int i = 0; i < texts.size(); ++i)
+        makeDocument(u"d%1/doc%2.docx"_s.arg(i % 2).arg(i), {texts.at(i), u"helo frend"_s});
+
+    QMap<QString, QMap<QString, QByteArray>> outputs[2];
+    QByteArray reports[2];
+    const QStringList jobs = {u"1"_s, u"4"_s};
+    for (int k = 0; k < 2; ++k) {
+        const QString out = m_out + jobs.at(k);
+        const QString report = m_dir->filePath(u"report%1.json"_s.arg(k));
+        const BatchResult result = runBatch({u"--jobs"_s, jobs.at(k), u"--output"_s, out, u"--report"_s, report, m_in});
+        QCOMPARE(result.exitCode, 0);
+        for (const QString &name : fileNames(out))
+            outputs[k].insert(name, packageParts(out + u'/' + name));
+        reports[k] = fileBytes(report);
+    }
+    QCOMPARE(outputs[0].size(), texts.size());
+    QCOMPARE(outputs[1], outputs[0]);
+    QVERIFY(!reports[0].isEmpty());
+    QCOMPARE(reports[1], reports[0]);
+}
+
+void TestBatchCli::brokenDocumentAmongGoodOnes_data()
+{
+    QTest::addColumn<QString>("brokenName");
+    QTest::addColumn<QByteArray>("brokenBytes");
+    QTest::newRow("not a zip") << u"notazip.odt"_s
+                               << fileBytes(QStringLiteral(ORVANITE_CORPUS "/broken/testODTnotaZipFile.odt"));
+    QTest::newRow("zero bytes") << u"empty.docx"_s << QByteArray();
+}
+
+void TestBatchCli::brokenDocumentAmongGoodOnes()
+{
+    QFETCH(QString, brokenName);
+    QFETCH(QByteArray, brokenBytes);
+    const QString good1 = makeDocument(u"good1.docx"_s, {u"I hav a frend."_s});
+    const QString broken = m_in + u'/' + brokenName;
+    {
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(brokenBytes), brokenBytes.size());
+    }
+    const QString good2 = makeDocument(u"good2.docx"_s, {u"helo"_s});
+
+    const BatchResult result = runBatch({u"--jobs"_s, u"2"_s, u"--output"_s, m_out, good1, broken, good2});
+    QCOMPARE(result.exitCode, 1);
+    // One line for it, naming the document, and none for the good ones.
+    const QStringList lines = result.err.split(u'\n').filter(u"orvanite-batch: "_s + broken + u": "_s);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(!result.err.contains(u"orvanite-batch: "_s + good1), qPrintable(result.err));
+    QCOMPARE(fileBytes(broken), brokenBytes);
+    QCOMPARE(fileNames(m_out), (QStringList{u"good1.docx"_s, u"good2.docx"_s}));
+    QCOMPARE(body(m_out + u"/good1.docx"_s), u"I have a friend.\r"_s);
+    QCOMPARE(body(m_out + u"/good2.docx"_s), u"hello\r"_s);
+}
+
+void TestBatchCli::foldersAreWalkedWithTheListSkips_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("docx") << u"docx"_s
+                          << QStringList{u"a.docx"_s, u"b.docx"_s, u"c.DOCX"_s, u"named.docx"_s};
+    // A document named on the command line is checked whatever --ext says.
+    QTest::newRow("odt") << u".odt"_s << QStringList{u"named.docx"_s};
+}
+
+void TestBatchCli::foldersAreWalkedWithTheListSkips()
+{
+    QFETCH(QString, extension);
+    QFETCH(QStringList, expected);
+    makeDocument(u"tree/a.docx"_s, {u"helo"_s});
+    makeDocument(u"tree/sub/b.docx"_s, {u"helo"_s});
+    makeDocument(u"tree/sub/deeper/c.DOCX"_s, {u"helo"_s});
+    // Junk the walk must leave out: an owner file, a hidden writable file (a lock file), other types.
+    for (const QString &junk : {u"tree/~$a.docx"_s, u"tree/sub/.lock.docx"_s, u"tree/notes.txt"_s}) {
+        QFile file(m_in + u'/' + junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a document");
+    }
+    const QString named = makeDocument(u"named.docx"_s, {u"helo"_s});
+
+    const BatchResult result = runBatch({u"--ext"_s, extension, u"--output"_s, m_out, m_in + u"/tree/"_s, named});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(fileNames(m_out), expected);
+    for (const QString &name : expected)
+        QCOMPARE(body(m_out + u'/' + name), u"hello\r"_s);
+}
+
+void TestBatchCli::twoDocumentsForOneOutputFile()
+{
+    const QString first = makeDocument(u"x/same.docx"_s, {u"helo"_s});
+    const QString second = makeDocument(u"y/same.docx"_s, {u"I hav a frend."_s});
+
+    const BatchResult result = runBatch({u"--jobs"_s, u"2"_s, u"--output"_s, m_out, first, second});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(u"orvanite-batch: "_s + second + u": "_s), qPrintable(result.err));
+    // The first one named keeps the output, whichever worker would have been faster.
+    QCOMPARE(fileNames(m_out), QStringList{u"same.docx"_s});
+    QCOMPARE(body(m_out + u"/same.docx"_s), u"hello\r"_s);
+}
+
+void TestBatchCli::mixedFormatsAreAllCorrected()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is needed to make the .odt and .doc documents");
+    const QStringList paragraphs = {u"I hav a frend."_s, u"We tke the speling test"_s};
+    const QString source = m_dir->filePath(u"source/mixed.docx"_s);
+    QDir().mkpath(QFileInfo(source).path());
+    test::DocxFixture fixture;
+    fixture.paragraphs = paragraphs;
+    QVERIFY(fixture.write(source));
+    QVERIFY(QFile::copy(source, m_in + u"/mixed.docx"_s));
+    for (const QString &format : {u"odt"_s, u"doc:MS Word 97"_s}) {
+        QProcess convert;
+        convert.start(soffice, {u"-env:UserInstallation=file://"_s + m_dir->filePath(u"profile"_s), u"--headless"_s,
+                                u"--norestore"_s, u"--convert-to"_s, format, u"--outdir"_s, m_in, source});
+        QVERIFY(convert.waitForFinished(180000));
+    }
+    QCOMPARE(fileNames(m_in), (QStringList{u"mixed.doc"_s, u"mixed.docx"_s, u"mixed.odt"_s}));
+
+    const BatchResult result = runBatch({u"--output"_s, m_out, m_in});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    for (const QString &name : fileNames(m_in)) {
+        const QString text = body(m_out + u'/' + name).trimmed();
+        QVERIFY2(text.contains(u"I have a friend."_s) && text.contains(u"We take the spelling test"_s),
+                 qPrintable(name + u": "_s + text));
+    }
+}
+
+void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
+{
+    // The second document is long, so the interrupt arrives while it is being checked.
+    QStringList documents;
+    documents << makeDocument(u"a0.docx"_s, {u"I hav a frend."_s});
+    documents << makeDocument(u"a1.docx"_s, QStringList(3000, u"I hav a frend."_s));
+    for (int i = 2; i < 10; ++i)
+        documents << makeDocument(u"a%1.docx"_s.arg(i), {u"I hav a frend."_s});
+    QVERIFY(!documents.contains(QString()));
+    const auto originals = snapshot(m_in);
+
+    QProcess process;
+    startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
+    QVERIFY(process.waitForStarted());
+    QByteArray err;
+    while (!err.contains("[1/") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError();
+    }
+    const qint64 pid = process.processId();
+    QVERIFY2(process.state() == QProcess::Running && pid > 0, err.constData());
+    QCOMPARE(::kill(pid_t(pid), SIGINT), 0);
+    QVERIFY(process.waitForFinished(120000));
+    err += process.readAllStandardError();
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1); // not every document was checked
+    QVERIFY2(err.contains("Interrupted: 8 of 10 documents were not checked."), err.constData());
+    // The document being checked was finished and saved whole; the rest were not started.
+    QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s, u"a1.docx"_s}));
+    QCOMPARE(body(m_out + u"/a0.docx"_s), u"I have a friend.\r"_s);
+    QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(3000));
+    QCOMPARE(snapshot(m_in), originals);
+    // cleanup() checks that no working copy was left behind.
+}
+
+QTEST_GUILESS_MAIN(TestBatchCli)
+#include "tst_batchcli.moc"

@@ -1,0 +1,133 @@
+#include "support/TempSettings.h"
+
+#include "core/AppTitle.h"
+#include "core/ErrorReport.h"
+#include "core/Settings.h"
+#include "core/DesktopFolder.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace orv;
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storeKeepsTextsUnderQuenmarkOrvanite();
+    void booleanConversion_data();
+    void booleanConversion();
+    void numberConversion_data();
+    void numberConversion();
+    void titleFromProductName_data();
+    void titleFromProductName();
+    void desktopFolderGetsSeparator();
+};
+
+void TestSettings::storeKeepsTextsUnderQuenmarkOrvanite()
+{
+    test::TempSettings temp;
+    // Missing keys give the default's text form.
+    QCOMPARE(GetSetting(QStringLiteral("Option"), QStringLiteral("1")), QStringLiteral("1"));
+    QCOMPARE(GetSetting(QStringLiteral("Snapshot"), BoolText(false)), QStringLiteral("False"));
+
+    SaveSetting(QStringLiteral("Text1"), QStringLiteral("/data/out/"));
+    SaveSetting(QStringLiteral("Option3"), BoolText(true));
+    SaveSetting(QStringLiteral("Snapshot"), QString());
+    QCOMPARE(GetSetting(QStringLiteral("Text1"), QStringLiteral("x")), QStringLiteral("/data/out/"));
+    QCOMPARE(ToBoolean(GetSetting(QStringLiteral("Option3"), QStringLiteral("0"))), true);
+    // A stored "" is a value: the default no longer applies.
+    QCOMPARE(GetSetting(QStringLiteral("Snapshot"), QStringLiteral("False")), QString());
+    SaveSetting(QStringLiteral("Text1"), QStringLiteral("/other/"));
+    QCOMPARE(GetSetting(QStringLiteral("Text1"), QString()), QStringLiteral("/other/"));
+
+    // The file other tools and the user guide name.
+    QFile ini(temp.path() + QStringLiteral("/Quenmark/Orvanite.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QVERIFY(text.contains("[Orvanite]"));
+    QVERIFY(text.contains("Option3=True"));
+}
+
+void TestSettings::booleanConversion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // -1: type mismatch
+    QTest::newRow("True") << "True" << 1;
+    QTest::newRow("false lower case") << "false" << 0;
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("-1") << "-1" << 1;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("2.5") << "2.5" << 1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("yes") << "yes" << -1;
+}
+
+void TestSettings::booleanConversion()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    if (expected < 0) {
+        QVERIFY_THROWS_EXCEPTION(Failure, ToBoolean(text));
+        return;
+    }
+    QCOMPARE(ToBoolean(text), expected == 1);
+}
+
+void TestSettings::numberConversion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("2") << "2" << true << 2.0;
+    QTest::newRow(" 3 ") << " 3 " << true << 3.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("abc") << "abc" << false << 0.0;
+}
+
+void TestSettings::numberConversion()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, expected);
+    if (!valid) {
+        try {
+            ToNumber(text);
+            QFAIL("no failure");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.description(), QStringLiteral("Type mismatch"));
+        }
+        return;
+    }
+    QCOMPARE(ToNumber(text), expected);
+}
+
+void TestSettings::titleFromProductName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    const QString a(20, u'a'), b(20, u'b'), c(20, u'c');
+    QTest::newRow("three 20-letter words") << a + u' ' + b + u' ' + c << a;
+    const QString first(38, u'f');
+    QTest::newRow("47 characters, first word 38") << first + u' ' + QString(8, u's') << first;
+    QTest::newRow("two short words") << "Spell Checker Pro" << "Spell Checker";
+    QTest::newRow("no space") << "Orvanite" << "Orvanite";
+}
+
+void TestSettings::titleFromProductName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QCOMPARE(TitleFromProductName(name), title);
+}
+
+void TestSettings::desktopFolderGetsSeparator()
+{
+    QCOMPARE(DesktopFolderFrom(QStringLiteral("/home/user/Desktop")), QStringLiteral("/home/user/Desktop/"));
+    QVERIFY_THROWS_EXCEPTION(Failure, DesktopFolderFrom(QString()));
+    QVERIFY(GetDesktopFolder().endsWith(u'/'));
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

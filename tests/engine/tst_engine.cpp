@@ -1,0 +1,696 @@
+// The Office Open XML engine on small documents built here, one behaviour per table: the main
+// story's text, replacements across runs, case and word boundaries, text boxes, the first page's
+// header and footer, saving, refusing broken input, and the document cache.
+
+#include "engine/Document.h"
+#include "engine/DocumentCache.h"
+#include "engine/ZipPackage.h"
+
+#include "core/ErrorReport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+using namespace orv::word::engine;
+
+namespace {
+
+const char *const Namespaces =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+    "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"";
+
+const QByteArray DocumentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+// A small .docx written entry by entry; the parts are given as text.
+struct Fixture
+{
+    QByteArray body;
+    QByteArray mainContentType = DocumentType;
+    QByteArray documentXml; // when set, the whole main part, body ignored
+    std::map<QByteArray, QByteArray> headersFooters; // "header1" -> its XML
+
+    std::map<QByteArray, QByteArray> entries() const
+    {
+        std::map<QByteArray, QByteArray> e;
+        QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                           "<Override PartName=\"/word/document.xml\" ContentType=\"" + mainContentType + "\"/>";
+        QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        for (const auto &[name, xml] : headersFooters) {
+            const QByteArray kind = name.startsWith("header") ? "header" : "footer";
+            types += "<Override PartName=\"/word/" + name + ".xml\" ContentType=\"application/vnd.openxmlformats-"
+                     "officedocument.wordprocessingml." + kind + "+xml\"/>";
+            rels += "<Relationship Id=\"rId" + name + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                    "2006/relationships/" + kind + "\" Target=\"" + name + ".xml\"/>";
+            e["word/" + name + ".xml"] = xml;
+        }
+        e["[Content_Types].xml"] = types + "</Types>";
+        e["_rels/.rels"] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+        e["word/_rels/document.xml.rels"] = rels + "</Relationships>";
+        e["word/document.xml"] = documentXml.isEmpty() ? documentWith(body) : documentXml;
+        e["word/styles.xml"] = "<?xml version=\"1.0\"?><w:styles " + QByteArray(Namespaces) + "/>";
+        return e;
+    }
+
+    static QByteArray documentWith(const QByteArray &body)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document " + QByteArray(Namespaces)
+            + "><w:body>" + body + "</w:body></w:document>";
+    }
+    static QByteArray headerFooter(const char *element, const QByteArray &text)
+    {
+        return "<?xml version=\"1.0\"?><w:" + QByteArray(element) + " " + QByteArray(Namespaces) + "><w:p><w:r><w:t>"
+            + text + "</w:t></w:r></w:p></w:" + QByteArray(element) + ">";
+    }
+
+    QString write(const QString &path) const
+    {
+        int error = 0;
+        zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        const auto all = entries();
+        for (const auto &[name, bytes] : all) {
+            zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+            zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        }
+        zip_close(archive);
+        return path;
+    }
+};
+
+QByteArray paragraph(const QByteArray &content)
+{
+    return "<w:p>" + content + "</w:p>";
+}
+
+QByteArray run(const QByteArray &text)
+{
+    return "<w:r><w:t>" + text + "</w:t></w:r>";
+}
+
+QByteArray entryOf(const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ZipPackage(file.readAll(), path).read(name);
+}
+
+QByteArray bodyOf(const QString &path)
+{
+    const QByteArray xml = entryOf(path, QStringLiteral("word/document.xml"));
+    const qsizetype from = xml.indexOf("<w:body>") + 8;
+    return xml.mid(from, xml.indexOf("</w:body>") - from);
+}
+
+int compressionMethod(const QString &path, const char *entry)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    zip_stat_t stat;
+    zip_stat(archive, entry, 0, &stat);
+    zip_close(archive);
+    return stat.comp_method;
+}
+
+QByteArray boxes(const QByteArray &choiceText, const QByteArray &fallbackText)
+{
+    return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:wsp><wps:txbx><w:txbxContent>"
+        + paragraph(run(choiceText)) + "</w:txbxContent></wps:txbx></wps:wsp></w:drawing></mc:Choice><mc:Fallback>"
+          "<w:pict><v:shape><v:textbox><w:txbxContent>" + paragraph(run(fallbackText))
+        + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+} // namespace
+
+class EngineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mainText_data();
+    void mainText();
+    void prefixesAndStrict_data();
+    void prefixesAndStrict();
+    void replaceAcrossRuns_data();
+    void replaceAcrossRuns();
+    void caseAndWordBoundaries_data();
+    void caseAndWordBoundaries();
+    void textBoxCopiesStayIdentical();
+    void firstPageHeaderAndFooter_data();
+    void firstPageHeaderAndFooter();
+    void saveReplacesTargetAndKeepsFormat();
+    void saveFailureLeavesTarget_data();
+    void saveFailureLeavesTarget();
+    void rejectsBrokenInput_data();
+    void rejectsBrokenInput();
+    void entryLimits();
+    void cacheKeepsDocumentWhileFileUnchanged();
+    void cacheServesThreadsOnDifferentPaths();
+
+private:
+    QTemporaryDir m_temp;
+    QString path(const QString &name) const { return m_temp.filePath(name); }
+};
+
+void EngineTest::mainText_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("paragraphs, the last one empty") << paragraph(run("One") + run(" two")) + "<w:p/>"
+                                                    << QStringLiteral("One two\r\r");
+    QTest::newRow("table: cells and rows end with \\r\\a")
+        << "<w:tbl><w:tr><w:tc>" + paragraph(run("a")) + "</w:tc><w:tc>" + paragraph(run("b")) + paragraph(run("c"))
+               + "</w:tc></w:tr></w:tbl>" + paragraph("")
+        << QStringLiteral("a\r\ab\rc\r\a\r\a\r");
+    QTest::newRow("nested table")
+        << "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc>" + paragraph(run("in")) + "</w:tc></w:tr></w:tbl>" + paragraph("")
+               + "</w:tc></w:tr></w:tbl>" + paragraph("")
+        << QStringLiteral("in\r\a\r\a\r\a\r\a\r");
+    QTest::newRow("tab, line break, page break, symbol")
+        << paragraph("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:br w:type=\"page\"/>"
+                     "<w:sym w:font=\"Wingdings\" w:char=\"F0E0\"/></w:r>")
+        << QStringLiteral("a\tb\vc\f") + QChar(0xF0E0) + QStringLiteral("\r");
+    QTest::newRow("field code out, result in")
+        << paragraph("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> HYPERLINK \"x\" </w:instrText>"
+                     "</w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("link")
+                     + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + run(" after"))
+        << QStringLiteral("link after\r");
+    QTest::newRow("nested field in a field code stays out")
+        << paragraph("<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>IF </w:instrText>"
+                     "<w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText>"
+                     "<w:fldChar w:fldCharType=\"separate\"/><w:t>1</w:t><w:fldChar w:fldCharType=\"end\"/>"
+                     "<w:instrText> = 1 \"yes\"</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:t>yes</w:t>"
+                     "<w:fldChar w:fldCharType=\"end\"/></w:r>")
+        << QStringLiteral("yes\r");
+    QTest::newRow("simple field result in") << paragraph("<w:fldSimple w:instr=\" PAGE \">" + run("3") + "</w:fldSimple>")
+                                            << QStringLiteral("3\r");
+    QTest::newRow("deleted and moved-away text out, inserted and moved-in in")
+        << paragraph("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>gone </w:delText></w:r></w:del>"
+                     "<w:ins w:id=\"2\" w:author=\"a\">" + run("new ") + "</w:ins>"
+                     "<w:moveFrom w:id=\"3\" w:author=\"a\">" + run("old ") + "</w:moveFrom>"
+                     "<w:moveTo w:id=\"4\" w:author=\"a\">" + run("moved") + "</w:moveTo>")
+        << QStringLiteral("new moved\r");
+    QTest::newRow("text box and note reference out")
+        << paragraph(run("a") + boxes("box", "box") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + run("b"))
+        << QStringLiteral("ab\r");
+    QTest::newRow("content controls, hyperlink, smart tag, custom XML in")
+        << "<w:sdt><w:sdtContent>" + paragraph("<w:hyperlink r:id=\"rId9\">" + run("one") + "</w:hyperlink>"
+               "<w:smartTag w:uri=\"u\" w:element=\"e\">" + run(" two") + "</w:smartTag>"
+               "<w:customXml w:element=\"c\">" + run(" three") + "</w:customXml>"
+               "<w:sdt><w:sdtContent>" + run(" four") + "</w:sdtContent></w:sdt>") + "</w:sdtContent></w:sdt>"
+        << QStringLiteral("one two three four\r");
+    QTest::newRow("one branch of alternate content")
+        << paragraph("<w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>new</w:t></mc:Choice>"
+                     "<mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r>")
+        << QStringLiteral("new\r");
+    QTest::newRow("space-only run kept") << paragraph(run("a") + "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>" + run("b"))
+                                         << QStringLiteral("a b\r");
+    QTest::newRow("equation text in") << paragraph(run("x ") + "<m:oMath><m:r><m:t>y=2</m:t></m:r></m:oMath>")
+                                      << QStringLiteral("x y=2\r");
+    QTest::newRow("escaped characters") << paragraph(run("a &amp; b &lt;c&gt;")) << QStringLiteral("a & b <c>\r");
+}
+
+void EngineTest::mainText()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    Fixture fixture;
+    fixture.body = body;
+    const auto document = openDocument(fixture.write(path(QStringLiteral("text.docx"))));
+    QCOMPARE(document->mainStory().text(), text);
+}
+
+void EngineTest::prefixesAndStrict_data()
+{
+    QTest::addColumn<QByteArray>("namespaceUri");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<bool>("strict");
+    QTest::newRow("transitional, prefix x") << QByteArray("http://schemas.openxmlformats.org/wordprocessingml/2006/main")
+                                            << QByteArray("x") << false;
+    QTest::newRow("strict") << QByteArray("http://purl.oclc.org/ooxml/wordprocessingml/main") << QByteArray("w") << true;
+}
+
+void EngineTest::prefixesAndStrict()
+{
+    QFETCH(QByteArray, namespaceUri);
+    QFETCH(QByteArray, prefix);
+    QFETCH(bool, strict);
+    const QByteArray p = prefix + ":";
+    Fixture fixture;
+    fixture.documentXml = "<?xml version=\"1.0\"?><" + p + "document xmlns:" + prefix + "=\"" + namespaceUri + "\"><"
+        + p + "body><" + p + "p><" + p + "r><" + p + "t>Teh end</" + p + "t></" + p + "r></" + p + "p></" + p
+        + "body></" + p + "document>";
+    const QString file = fixture.write(path(QStringLiteral("prefix.docx")));
+    auto document = openDocument(file);
+    QCOMPARE(document->formatName().contains(QLatin1String("Strict")), strict);
+    QCOMPARE(document->mainStory().text(), QStringLiteral("Teh end\r"));
+    QCOMPARE(document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 1);
+    document->saveAs(file, Document::Compression::Full);
+    QCOMPARE(openDocument(file)->mainStory().text(), QStringLiteral("The end\r"));
+}
+
+void EngineTest::replaceAcrossRuns_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("expectedBody");
+
+    QTest::newRow("formatting split: replacement takes the first run's formatting")
+        << paragraph("<w:r><w:rPr><w:b/></w:rPr><w:t>te</w:t></w:r>" + run("h cat"))
+        << paragraph("<w:r><w:rPr><w:b/></w:rPr><w:t>the</w:t></w:r><w:r><w:t xml:space=\"preserve\"> cat</w:t></w:r>");
+    QTest::newRow("proofing marks around the word, emptied run removed")
+        << paragraph("<w:proofErr w:type=\"spellStart\"/>" + run("t") + "<w:r><w:rPr><w:i/></w:rPr><w:t>eh</w:t></w:r>"
+                     "<w:proofErr w:type=\"spellEnd\"/>")
+        << paragraph("<w:proofErr w:type=\"spellStart\"/>" + run("the") + "<w:proofErr w:type=\"spellEnd\"/>");
+    QTest::newRow("bookmark inside the word stays")
+        << paragraph(run("te") + "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>" + run("h") + "<w:bookmarkEnd w:id=\"0\"/>")
+        << paragraph(run("the") + "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/><w:bookmarkEnd w:id=\"0\"/>");
+    QTest::newRow("hyperlink") << paragraph("<w:hyperlink r:id=\"rId9\">" + run("teh") + "</w:hyperlink>")
+                               << paragraph("<w:hyperlink r:id=\"rId9\">" + run("the") + "</w:hyperlink>");
+    QTest::newRow("content control") << paragraph("<w:sdt><w:sdtContent>" + run("Teh") + "</w:sdtContent></w:sdt>")
+                                     << paragraph("<w:sdt><w:sdtContent>" + run("The") + "</w:sdtContent></w:sdt>");
+    QTest::newRow("field code unchanged, result replaced")
+        << paragraph("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF teh </w:instrText></w:r>"
+                     "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("teh")
+                     + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>")
+        << paragraph("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF teh </w:instrText></w:r>"
+                     "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("the")
+                     + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+    QTest::newRow("deleted text unchanged, inserted replaced")
+        << paragraph("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>teh</w:delText></w:r></w:del>"
+                     "<w:ins w:id=\"2\" w:author=\"a\">" + run("teh") + "</w:ins>")
+        << paragraph("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>teh</w:delText></w:r></w:del>"
+                     "<w:ins w:id=\"2\" w:author=\"a\">" + run("the") + "</w:ins>");
+    QTest::newRow("doubled space marked as kept") << paragraph(run("teh  x"))
+                                                  << paragraph("<w:r><w:t xml:space=\"preserve\">the  x</w:t></w:r>");
+    QTest::newRow("run left with a tab stays")
+        << paragraph(run("t") + "<w:r><w:t>eh</w:t><w:tab/></w:r>") << paragraph(run("the") + "<w:r><w:tab/></w:r>");
+    QTest::newRow("word across three runs")
+        << paragraph(run("a t") + "<w:r><w:rPr><w:b/></w:rPr><w:t>e</w:t></w:r>" + run("h b"))
+        << paragraph(run("a the") + "<w:r><w:t xml:space=\"preserve\"> b</w:t></w:r>");
+    QTest::newRow("match touching a tab is not a word") << paragraph("<w:r><w:t>te</w:t><w:tab/><w:t>h</w:t></w:r>")
+                                                         << QByteArray();
+}
+
+void EngineTest::replaceAcrossRuns()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expectedBody);
+    Fixture fixture;
+    fixture.body = body;
+    const QString file = fixture.write(path(QStringLiteral("runs.docx")));
+    auto document = openDocument(file);
+    const int count = document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
+    QCOMPARE(count, expectedBody.isEmpty() ? 0 : 1);
+    QCOMPARE(document->isModified(), count > 0);
+    const QString saved = path(QStringLiteral("runs-saved.docx"));
+    document->saveAs(saved, Document::Compression::Full);
+    QCOMPARE(bodyOf(saved), expectedBody.isEmpty() ? body : expectedBody);
+    QCOMPARE(openDocument(saved)->mainStory().text(), document->mainStory().text());
+}
+
+void EngineTest::caseAndWordBoundaries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("expected");
+
+    const QString teh = QStringLiteral("teh");
+    const QString the = QStringLiteral("the");
+    QTest::newRow("lower") << QStringLiteral("teh") << teh << the << QStringLiteral("the");
+    QTest::newRow("first capital") << QStringLiteral("Teh") << teh << the << QStringLiteral("The");
+    QTest::newRow("capitals") << QStringLiteral("TEH") << teh << the << QStringLiteral("THE");
+    QTest::newRow("mixed") << QStringLiteral("tEh") << teh << the << QStringLiteral("the");
+    QTest::newRow("first capital, rest mixed") << QStringLiteral("TeH") << teh << the << QStringLiteral("The");
+    QTest::newRow("single capital letter is a first capital") << QStringLiteral("A b") << QStringLiteral("a")
+                                                              << QStringLiteral("an") << QStringLiteral("An b");
+    QTest::newRow("find given in capitals") << QStringLiteral("teh") << QStringLiteral("TEH") << the << QStringLiteral("the");
+    QTest::newRow("inside a longer word untouched") << QStringLiteral("sandwich wiches") << QStringLiteral("wich")
+                                                    << QStringLiteral("which") << QStringLiteral("sandwich wiches");
+    QTest::newRow("punctuation is a boundary") << QStringLiteral("wich, (wich) wich.") << QStringLiteral("wich")
+                                               << QStringLiteral("which") << QStringLiteral("which, (which) which.");
+    QTest::newRow("digits are no letters") << QStringLiteral("wich2 2wich") << QStringLiteral("wich")
+                                           << QStringLiteral("which") << QStringLiteral("which2 2which");
+    QTest::newRow("every occurrence") << QStringLiteral("teh Teh TEH teh") << teh << the
+                                      << QStringLiteral("the The THE the");
+    QTest::newRow("non-ASCII letters fold") << QStringLiteral("Été ÉTÉ été") << QStringLiteral("été")
+                                            << QStringLiteral("summer") << QStringLiteral("Summer SUMMER summer");
+    QTest::newRow("only ASCII letters delimit words") << QStringLiteral("éwich") << QStringLiteral("wich")
+                                                      << QStringLiteral("which") << QStringLiteral("éwhich");
+    QTest::newRow("replacement may contain the word") << QStringLiteral("teh teh") << teh << QStringLiteral("teh teh")
+                                                      << QStringLiteral("teh teh teh teh");
+    QTest::newRow("line-end references survive the save") << QStringLiteral("teh&#13;teh&#10;x") << teh << the
+                                                          << QStringLiteral("the\rthe\nx");
+    QTest::newRow("empty replacement deletes") << QStringLiteral("a teh b") << teh << QString()
+                                               << QStringLiteral("a  b");
+}
+
+void EngineTest::caseAndWordBoundaries()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(QString, replacement);
+    QFETCH(QString, expected);
+    Fixture fixture;
+    fixture.body = paragraph("<w:r><w:t xml:space=\"preserve\">" + text.toUtf8() + "</w:t></w:r>");
+    const QString file = fixture.write(path(QStringLiteral("case.docx")));
+    auto document = openDocument(file);
+    document->mainStory().replaceAll(find, replacement);
+    QCOMPARE(document->mainStory().text(), expected + QLatin1Char('\r'));
+    document->saveAs(file, Document::Compression::Fast);
+    QCOMPARE(openDocument(file)->mainStory().text(), expected + QLatin1Char('\r'));
+}
+
+void EngineTest::textBoxCopiesStayIdentical()
+{
+    Fixture fixture;
+    fixture.body = paragraph(run("teh main") + boxes("teh box", "teh box"))
+        + paragraph("<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + paragraph(run("vml teh"))
+                    + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
+    const QString file = fixture.write(path(QStringLiteral("boxes.docx")));
+    auto document = openDocument(file);
+    const std::vector<Story *> boxes = document->textBoxes();
+    QCOMPARE(boxes.size(), size_t(2));
+    QCOMPARE(boxes[0]->text(), QStringLiteral("teh box\r"));
+    QCOMPARE(boxes[1]->text(), QStringLiteral("vml teh\r"));
+    QCOMPARE(boxes[0]->replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 1);
+    QCOMPARE(document->mainStory().text(), QStringLiteral("teh main\r\r"));
+    document->saveAs(file, Document::Compression::Full);
+
+    const QByteArray body = bodyOf(file);
+    QCOMPARE(body.count("<w:t>the box</w:t>"), 2); // the drawing and its fallback copy
+    QVERIFY(!body.contains("teh box"));
+    QVERIFY(body.contains("teh main") && body.contains("vml teh"));
+}
+
+void EngineTest::firstPageHeaderAndFooter_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("footer");
+
+    const QByteArray refs = "<w:headerReference w:type=\"default\" r:id=\"rIdheader1\"/>"
+                            "<w:headerReference w:type=\"first\" r:id=\"rIdheader2\"/>"
+                            "<w:footerReference w:type=\"default\" r:id=\"rIdfooter1\"/>"
+                            "<w:footerReference w:type=\"first\" r:id=\"rIdfooter2\"/>";
+    const QByteArray text = paragraph(run("body"));
+    QTest::newRow("one section, no title page: default ones")
+        << text + "<w:sectPr>" + refs + "</w:sectPr>" << QStringLiteral("default header\r")
+        << QStringLiteral("default footer\r");
+    QTest::newRow("title page: first-page ones") << text + "<w:sectPr>" + refs + "<w:titlePg/></w:sectPr>"
+                                                 << QStringLiteral("first header\r") << QStringLiteral("first footer\r");
+    QTest::newRow("title page switched off") << text + "<w:sectPr>" + refs + "<w:titlePg w:val=\"0\"/></w:sectPr>"
+                                             << QStringLiteral("default header\r") << QStringLiteral("default footer\r");
+    QTest::newRow("first of two sections decides")
+        << paragraph("<w:pPr><w:sectPr>" + refs + "</w:sectPr></w:pPr>" + run("one"))
+               + "<w:sectPr>" + refs + "<w:titlePg/></w:sectPr>"
+        << QStringLiteral("default header\r") << QStringLiteral("default footer\r");
+    QTest::newRow("title page without first-page ones: none")
+        << text + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdheader1\"/><w:titlePg/></w:sectPr>"
+        << QString() << QString();
+    QTest::newRow("no section properties: none") << text << QString() << QString();
+}
+
+void EngineTest::firstPageHeaderAndFooter()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, header);
+    QFETCH(QString, footer);
+    Fixture fixture;
+    fixture.body = body;
+    fixture.headersFooters["header1"] = Fixture::headerFooter("hdr", "default header");
+    fixture.headersFooters["header2"] = Fixture::headerFooter("hdr", "first header");
+    fixture.headersFooters["footer1"] = Fixture::headerFooter("ftr", "default footer");
+    fixture.headersFooters["footer2"] = Fixture::headerFooter("ftr", "first footer");
+    const QString file = fixture.write(path(QStringLiteral("hf.docx")));
+    auto document = openDocument(file);
+    Story *const h = document->currentPageHeader();
+    Story *const f = document->currentPageFooter();
+    QCOMPARE(h ? h->text() : QString(), header);
+    QCOMPARE(f ? f->text() : QString(), footer);
+    if (!h)
+        return;
+
+    // A replacement there changes that part only.
+    const QByteArray otherFooterBefore = entryOf(file, QStringLiteral("word/footer1.xml"));
+    QCOMPARE(h->replaceAll(QStringLiteral("header"), QStringLiteral("heading")), 1);
+    document->saveAs(file, Document::Compression::Full);
+    auto reopened = openDocument(file);
+    QCOMPARE(reopened->currentPageHeader()->text(), QString(header).replace(QStringLiteral("header"), QStringLiteral("heading")));
+    QCOMPARE(entryOf(file, QStringLiteral("word/footer1.xml")), otherFooterBefore);
+}
+
+void EngineTest::saveReplacesTargetAndKeepsFormat()
+{
+    Fixture fixture;
+    fixture.mainContentType = "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
+    fixture.body = paragraph(run("teh"));
+    const QString source = fixture.write(path(QStringLiteral("source.dotm")));
+    const QString target = path(QStringLiteral("target.dotm"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older file");
+    }
+    const QByteArray sourceBytes = [&] { QFile f(source); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    auto document = openDocument(source);
+    QCOMPARE(document->formatName(), QStringLiteral("Word macro-enabled template (.dotm)"));
+    document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
+    document->saveAs(target, Document::Compression::Fast);
+    QCOMPARE(compressionMethod(target, "word/document.xml"), ZIP_CM_STORE);
+    document->saveAs(target, Document::Compression::Full);
+    QCOMPARE(compressionMethod(target, "word/document.xml"), ZIP_CM_DEFLATE);
+    QCOMPARE(compressionMethod(target, "word/styles.xml"), compressionMethod(source, "word/styles.xml"));
+
+    auto saved = openDocument(target);
+    QCOMPARE(saved->formatName(), QStringLiteral("Word macro-enabled template (.dotm)"));
+    QCOMPARE(saved->mainStory().text(), QStringLiteral("the\r"));
+    QCOMPARE(entryOf(target, QStringLiteral("[Content_Types].xml")), entryOf(source, QStringLiteral("[Content_Types].xml")));
+    QFile original(source);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), sourceBytes); // the source is only read
+    QCOMPARE(QDir(m_temp.path()).entryList(QStringList{QStringLiteral("*target.dotm*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("target.dotm")}); // no temporary file left behind
+}
+
+void EngineTest::saveFailureLeavesTarget_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing folder") << QStringLiteral("no-such-folder/out.docx") << QStringLiteral("does not exist");
+    QTest::newRow("a folder of that name") << QStringLiteral("a-folder") << QStringLiteral("folder");
+    QTest::newRow("read-only folder") << QStringLiteral("locked/out.docx") << QStringLiteral("cannot save");
+}
+
+void EngineTest::saveFailureLeavesTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, cause);
+    QDir(m_temp.path()).mkpath(QStringLiteral("a-folder"));
+    const QString locked = path(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    {
+        QFile existing(path(QStringLiteral("locked/out.docx")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("previous");
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    if (target.startsWith(QLatin1String("locked")) && ::geteuid() == 0) {
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("permissions do not bind the superuser");
+    }
+
+    Fixture fixture;
+    fixture.body = paragraph(run("teh"));
+    auto document = openDocument(fixture.write(path(QStringLiteral("save-source.docx"))));
+    document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
+    const QString full = path(target);
+    // Working copies (fast) and final saves (full) take different write paths; both must fail cleanly.
+    for (const auto compression : {Document::Compression::Fast, Document::Compression::Full}) {
+        try {
+            document->saveAs(full, compression);
+            QFAIL("the save did not fail");
+        } catch (const orv::Failure &failure) {
+            QVERIFY2(failure.description().startsWith(full + QStringLiteral(": ")), qPrintable(failure.description()));
+            QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
+        }
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile previous(path(QStringLiteral("locked/out.docx")));
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), QByteArray("previous"));
+    QVERIFY(document->isModified()); // nothing was saved
+}
+
+void EngineTest::rejectsBrokenInput_data()
+{
+    QTest::addColumn<QByteArray>("fileBytes"); // used as is when the fixture is not
+    QTest::addColumn<QByteArray>("documentXml");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("cause");
+
+    const QByteArray none;
+    QTest::newRow("zero bytes") << QByteArray("") << none << none << QStringLiteral("empty (0 bytes)");
+    QTest::newRow("plain text") << QByteArray("just some words") << none << none << QStringLiteral("not a");
+    QTest::newRow("a zip without a package") << QByteArray("zip") << none << none << QStringLiteral("zip");
+    QTest::newRow("malformed XML") << none << QByteArray("<w:document><w:body></w:document>") << none
+                                   << QStringLiteral("not well-formed XML");
+    QTest::newRow("DOCTYPE") << none
+                             << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY e SYSTEM "
+                                           "\"file:///etc/passwd\">]><w:document><w:body/></w:document>")
+                             << none << QStringLiteral("DOCTYPE");
+    QTest::newRow("main part of a workbook") << none << none
+                                             << QByteArray("application/vnd.openxmlformats-officedocument."
+                                                           "spreadsheetml.sheet.main+xml")
+                                             << QStringLiteral("not a word-processing document");
+    QTest::newRow("no body") << none << Fixture::documentWith("").replace("<w:body></w:body>", "") << none
+                             << QStringLiteral("no body");
+}
+
+void EngineTest::rejectsBrokenInput()
+{
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QByteArray, documentXml);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, cause);
+    const QString file = path(QStringLiteral("broken.docx"));
+    QFile::remove(file);
+    if (fileBytes == "zip") {
+        int error = 0;
+        zip_t *archive = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE, &error);
+        static const char text[] = "hello";
+        zip_file_add(archive, "hello.txt", zip_source_buffer(archive, text, 5, 0), 0);
+        zip_close(archive);
+    } else if (!documentXml.isEmpty() || !contentType.isEmpty()) {
+        Fixture fixture;
+        fixture.documentXml = documentXml;
+        fixture.body = paragraph(run("x"));
+        if (!contentType.isEmpty())
+            fixture.mainContentType = contentType;
+        fixture.write(file);
+    } else {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(fileBytes);
+    }
+    try {
+        openDocument(file);
+        QFAIL("the broken document opened");
+    } catch (const orv::Failure &failure) {
+        QVERIFY2(failure.description().startsWith(file + QStringLiteral(": ")), qPrintable(failure.description()));
+        QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
+    }
+}
+
+void EngineTest::entryLimits()
+{
+    Fixture fixture;
+    fixture.body = paragraph(run(QByteArray(4000, 'a')));
+    const QString file = fixture.write(path(QStringLiteral("limits.docx")));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+
+    ZipPackage::Limits perEntry;
+    perEntry.maxEntrySize = 1000;
+    const ZipPackage small(bytes, file, perEntry);
+    QVERIFY(!small.read(QStringLiteral("_rels/.rels")).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(orv::Failure, small.read(QStringLiteral("word/document.xml")));
+    QVERIFY_THROWS_EXCEPTION(orv::Failure, small.verifyAll());
+
+    ZipPackage::Limits total;
+    total.maxTotalSize = 8000; // room for the main part once, not twice
+    const ZipPackage bounded(bytes, file, total);
+    QVERIFY(!bounded.read(QStringLiteral("word/document.xml")).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(orv::Failure, bounded.read(QStringLiteral("word/document.xml")));
+}
+
+void EngineTest::cacheKeepsDocumentWhileFileUnchanged()
+{
+    Fixture fixture;
+    fixture.body = paragraph(run("teh cat"));
+    const QString file = fixture.write(path(QStringLiteral("cached.docx")));
+    DocumentCache cache;
+    const auto first = cache.open(file);
+    QCOMPARE(cache.open(file), first);
+
+    // Unsaved replacements are not handed out again.
+    first->mainStory().replaceAll(QStringLiteral("cat"), QStringLiteral("dog"));
+    const auto fresh = cache.open(file);
+    QVERIFY(fresh != first);
+    QCOMPARE(fresh->mainStory().text(), QStringLiteral("teh cat\r"));
+
+    // After a save through the cache, the saved document stands for the file.
+    fresh->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
+    cache.saveAs(fresh, file, Document::Compression::Fast);
+    QCOMPARE(cache.open(file), fresh);
+    QCOMPARE(cache.open(file)->mainStory().text(), QStringLiteral("the cat\r"));
+
+    // A file changed behind the cache's back is read again.
+    fixture.body = paragraph(run("changed"));
+    fixture.write(file);
+    QCOMPARE(cache.open(file)->mainStory().text(), QStringLiteral("changed\r"));
+
+    // A document saved under a new name no longer stands for its source.
+    const auto source = cache.open(file);
+    cache.saveAs(source, path(QStringLiteral("copy.docx")), Document::Compression::Fast);
+    source->mainStory().replaceAll(QStringLiteral("changed"), QStringLiteral("edited"));
+    cache.saveAs(source, path(QStringLiteral("copy.docx")), Document::Compression::Fast);
+    QCOMPARE(cache.open(file)->mainStory().text(), QStringLiteral("changed\r"));
+}
+
+void EngineTest::cacheServesThreadsOnDifferentPaths()
+{
+    DocumentCache cache;
+    constexpr int Threads = 4;
+    constexpr int Rounds = 25;
+    QStringList files;
+    for (int t = 0; t < Threads; ++t) {
+        Fixture fixture;
+        fixture.body = paragraph(run("w0"));
+        files.append(fixture.write(path(QStringLiteral("thread%1.docx").arg(t))));
+    }
+    std::vector<std::thread> workers;
+    std::vector<QString> errors(Threads);
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([&, t] {
+            try {
+                for (int round = 0; round < Rounds; ++round) {
+                    const auto document = cache.open(files.at(t));
+                    document->mainStory().replaceAll(QStringLiteral("w%1").arg(round), QStringLiteral("w%1").arg(round + 1));
+                    cache.saveAs(document, files.at(t), Document::Compression::Fast);
+                }
+            } catch (const orv::Failure &failure) {
+                errors[size_t(t)] = failure.description();
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    for (int t = 0; t < Threads; ++t) {
+        QCOMPARE(errors[size_t(t)], QString());
+        QCOMPARE(openDocument(files.at(t))->mainStory().text(), QStringLiteral("w%1\r").arg(Rounds));
+    }
+}
+
+QTEST_GUILESS_MAIN(EngineTest)
+#include "tst_engine.moc"

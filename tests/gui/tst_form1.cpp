@@ -1,0 +1,600 @@
+#include "support/ScriptedPrompts.h"
+#include "support/TempSettings.h"
+
+#include "gui/doclist/DocumentList.h"
+#include "gui/Appearance.h"
+#include "core/AppTitle.h"
+#include "core/ErrorReport.h"
+#include "gui/HomePage.h"
+#include "core/Settings.h"
+#include "gui/mainwindow/Form1.h"
+#include "gui/samples/Samples.h"
+#include "word/Word1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv;
+
+namespace {
+const QString Desktop = QStringLiteral("/home/user/Desktop/");
+
+// A start-up whose outside calls are recorded: no samples, no home page, a working probe.
+struct StartUp
+{
+    test::TempSettings settings;
+    test::ScriptedPrompts prompts;
+    QTemporaryDir programFolder;
+    QStringList calls;
+    int ends = 0;
+    std::unique_ptr<Form1> form;
+
+    StartUp()
+    {
+        Form1::Hooks hooks;
+        hooks.programFolder = programFolder.path();
+        hooks.randomDraw = [this] { calls << QStringLiteral("draw"); return 1; };
+        hooks.recordSampleList = [this](const QString &) { calls << QStringLiteral("samples"); };
+        hooks.desktopFolder = [] { return Desktop; };
+        hooks.testWordInstance = [this](void (*)()) { calls << QStringLiteral("probe"); };
+        hooks.endProgram = [this] { ++ends; };
+        form = std::make_unique<Form1>(hooks);
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *widget = form->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+    // The lines of the start-up's error reports, in order.
+    QList<int> reportedLines() const
+    {
+        QList<int> lines;
+        const QString location = QStringLiteral("in Trallivex2021/08/31.Form1.Form_Load at line ");
+        for (const test::PromptRecord &box : prompts.messages()) {
+            const qsizetype at = box.text.indexOf(location);
+            lines << (at < 0 ? -1 : box.text.mid(at + location.size()).section(u'\r', 0, 0).toInt());
+        }
+        return lines;
+    }
+};
+
+QString setting(const char *key)
+{
+    return GetSetting(QString::fromLatin1(key), QStringLiteral("<missing>"));
+}
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void designedLayout_data();
+    void designedLayout();
+    void designedLook();
+    void firstStart();
+    void startUpOrder();
+    void recordsSamplesOfTheProgramFolder();
+    void listButtonsFillAndClearTheList();
+    void restoresStoredOptions_data();
+    void restoresStoredOptions();
+    void restoresOutputFolder_data();
+    void restoresOutputFolder();
+    void failingStepIsReportedAndStartUpGoesOn_data();
+    void failingStepIsReportedAndStartUpGoesOn();
+    void homePageOpensOnSeven_data();
+    void homePageOpensOnSeven();
+    void wordProbeFailureShowsMessageAndEnds();
+    void optionHandlersStore_data();
+    void optionHandlersStore();
+    void text1StoresEveryChangeAndSelectsAllOnFocus();
+    void pushButton4ChoosesOutputFolder_data();
+    void pushButton4ChoosesOutputFolder();
+    void pointerValuesShowTheirCursors();
+    void closingEndsTheProgram();
+    void progressTextIsShownAsGiven();
+};
+
+void TestForm1::designedLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips"); // left, top, width, height in the container
+
+    QTest::newRow("ListView1") << "ListView1" << QRect(120, 120, 7800, 1575);
+    QTest::newRow("Frame1") << "Frame1" << QRect(120, 2790, 7800, 1050);
+    QTest::newRow("Option1") << "Option1" << QRect(240, 300, 3735, 255);
+    QTest::newRow("Option2") << "Option2" << QRect(240, 650, 5370, 255);
+    QTest::newRow("PushButton1") << "PushButton1" << QRect(120, 1800, 3840, 405);
+    QTest::newRow("PushButton5") << "PushButton5" << QRect(4080, 1800, 3840, 405);
+    QTest::newRow("PushButton2") << "PushButton2" << QRect(120, 5830, 7800, 405);
+    QTest::newRow("PushButton3") << "PushButton3" << QRect(120, 2310, 3840, 405);
+    QTest::newRow("PushButton6") << "PushButton6" << QRect(4080, 2310, 3840, 405);
+    QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(120, 6350, 7800, 405);
+    QTest::newRow("Frame5") << "Frame5" << QRect(120, 3900, 7800, 1815);
+    QTest::newRow("Option3") << "Option3" << QRect(240, 300, 3615, 255);
+    QTest::newRow("Option4") << "Option4" << QRect(240, 1410, 3615, 255);
+    QTest::newRow("Frame2") << "Frame2" << QRect(480, 510, 6840, 810);
+    QTest::newRow("Text1") << "Text1" << QRect(240, 300, 5670, 345);
+    QTest::newRow("PushButton4") << "PushButton4" << QRect(6000, 300, 600, 345);
+}
+
+void TestForm1::designedLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    StartUp s;
+    const QWidget *control = s.form->findChild<QWidget *>(name);
+    QVERIFY(control);
+    const auto px = [](int t) { return qRound(t / 15.0); };
+    QCOMPARE(control->geometry(), QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+}
+
+void TestForm1::designedLook()
+{
+    StartUp s;
+    QCOMPARE(s.form->minimumSize(), QSize(536, 457));
+    QCOMPARE(s.form->maximumSize(), QSize(536, 457));
+    QCOMPARE(s.form->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(s.form->font().pointSize(), 9);
+    QVERIFY(s.form->font().bold());
+    QCOMPARE(s.child<QPushButton>("PushButton2")->font().pointSizeF(), 11.25);
+    QVERIFY(s.child<QPushButton>("PushButton2")->font().bold());
+    QCOMPARE(s.form->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(s.child<QGroupBox>("Frame2")->title(), QString());
+    QCOMPARE(s.child<QGroupBox>("Frame2")->parentWidget(), s.child<QGroupBox>("Frame5"));
+    QCOMPARE(s.child<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
+    QVERIFY(s.child<DocumentList>("ListView1")->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
+
+    // Tab order as designed, over the controls that take the focus.
+    const QStringList designed{
+        QStringLiteral("ListView1"), QStringLiteral("Option1"), QStringLiteral("Option2"),
+        QStringLiteral("PushButton1"), QStringLiteral("PushButton5"), QStringLiteral("PushButton2"),
+        QStringLiteral("PushButton3"), QStringLiteral("PushButton6"), QStringLiteral("Option3"),
+        QStringLiteral("Option4"), QStringLiteral("Text1"), QStringLiteral("PushButton4")};
+    QStringList order;
+    QWidget *w = s.child<QWidget>("ListView1");
+    do {
+        if (designed.contains(w->objectName()))
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != s.child<QWidget>("ListView1"));
+    QCOMPARE(order, designed);
+}
+
+void TestForm1::firstStart()
+{
+    StartUp s;
+    s.form->formLoad();
+
+    QVERIFY(s.prompts.records.isEmpty());
+    QCOMPARE(s.calls.count(QStringLiteral("samples")), 2); // nothing recorded, so tried twice
+    QCOMPARE(s.form->windowTitle(), QStringLiteral("Orvanite"));
+    QVERIFY(!s.form->windowIcon().isNull());
+    QCOMPARE(AppTitle(), QStringLiteral("Orvanite"));
+    const auto *list = s.child<DocumentList>("ListView1");
+    QCOMPARE(list->entries().headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Word File(s)"));
+    QCOMPARE(list->columnWidth(0), 467);
+
+    QVERIFY(s.child<QRadioButton>("Option1")->isChecked());
+    QVERIFY(!s.form->option2Value());
+    QVERIFY(s.form->option3Value());
+    QVERIFY(!s.form->option4Value());
+    QVERIFY(s.form->frame2Enabled());
+    QCOMPARE(s.form->text1(), Desktop);
+    // The handlers wrote back what start-up set.
+    QCOMPARE(setting("Option"), QStringLiteral("1"));
+    QCOMPARE(setting("Option3"), QStringLiteral("True"));
+    QCOMPARE(setting("Option4"), QStringLiteral("False"));
+    QCOMPARE(setting("Text1"), Desktop);
+    QCOMPARE(s.ends, 0);
+}
+
+void TestForm1::startUpOrder()
+{
+    StartUp s;
+    // A recorder that succeeds stops the second attempt.
+    s.form->hooks().recordSampleList = [&](const QString &folder) {
+        s.calls << QStringLiteral("samples");
+        QCOMPARE(folder, s.programFolder.path());
+        QCOMPARE(s.form->windowTitle(), QStringLiteral("Form1")); // caption comes later
+        SaveSetting(QStringLiteral("Snapshot"), QStringLiteral("x"));
+    };
+    s.form->hooks().testWordInstance = [&](void (*)()) {
+        s.calls << QStringLiteral("probe");
+        // Everything else is done when the probe runs.
+        QCOMPARE(s.form->windowTitle(), QStringLiteral("Orvanite"));
+        QCOMPARE(s.form->text1(), Desktop);
+        QVERIFY(s.form->frame2Enabled());
+    };
+    s.form->formLoad();
+    QCOMPARE(s.calls, (QStringList{QStringLiteral("draw"), QStringLiteral("samples"), QStringLiteral("probe")}));
+}
+
+void TestForm1::recordsSamplesOfTheProgramFolder()
+{
+    StartUp s;
+    s.form->hooks().recordSampleList = Form1::defaultHooks().recordSampleList;
+    QVERIFY(QDir(s.programFolder.path()).mkdir(QStringLiteral("Samples")));
+    QFile sample(s.programFolder.filePath(QStringLiteral("Samples/a.docx")));
+    QVERIFY(sample.open(QIODevice::WriteOnly));
+    sample.close();
+    s.form->formLoad();
+    QVERIFY(s.prompts.records.isEmpty());
+    QVERIFY(!setting("Snapshot").isEmpty());
+    // "Load Sample/Example Files" adds the recorded sample, then asks about opening the folder.
+    s.child<QPushButton>("PushButton6")->click();
+    QCOMPARE(s.form->listView1()->count(), 1);
+    QCOMPARE(s.form->listView1()->entryText(1), sample.fileName());
+    QCOMPARE(s.prompts.messages().size(), 1);
+    QCOMPARE(s.prompts.messages().first().buttons, MsgButtons::YesNo);
+}
+
+void TestForm1::listButtonsFillAndClearTheList()
+{
+    StartUp s;
+    s.form->formLoad();
+    s.prompts.openFilesAnswers.push_back(QStringLiteral("/docs") + QChar(u'\0') + QStringLiteral("a.docx")
+                                         + QChar(u'\0') + QStringLiteral("b.docx"));
+    s.child<QPushButton>("PushButton1")->click();
+    QCOMPARE(s.form->listView1()->count(), 2);
+    QCOMPARE(s.form->listView1()->entryText(2), QStringLiteral("/docs/b.docx"));
+
+    // "Clear List" does nothing while the window is busy.
+    s.form->setMousePointer(PointerHourglass);
+    s.child<QPushButton>("PushButton3")->click();
+    QCOMPARE(s.form->listView1()->count(), 2);
+    s.form->setMousePointer(PointerDefault);
+    s.child<QPushButton>("PushButton3")->click();
+    QCOMPARE(s.form->listView1()->count(), 0);
+
+    // "Add All Word File(s) In Folder" asks for the extension first; cancelling it adds nothing.
+    s.child<QPushButton>("PushButton5")->click();
+    QCOMPARE(s.prompts.records.last().kind, test::PromptRecord::Input);
+    QCOMPARE(s.form->listView1()->count(), 0);
+}
+
+void TestForm1::restoresStoredOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("option3");
+    QTest::addColumn<QString>("option4");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("intoFolder");
+    QTest::addColumn<bool>("overOriginals");
+    QTest::addColumn<QList<int>>("reported");
+
+    QTest::newRow("automatic mode") << "2" << "True" << "False" << true << true << false << QList<int>{};
+    QTest::newRow("1 is the list") << "1" << "True" << "False" << false << true << false << QList<int>{};
+    QTest::newRow("3 is the list") << "3" << "True" << "False" << false << true << false << QList<int>{};
+    QTest::newRow("over originals") << "1" << "False" << "True" << false << false << true << QList<int>{};
+    QTest::newRow("neither output") << "1" << "False" << "False" << false << false << false << QList<int>{};
+    QTest::newRow("numbers as Booleans") << "1" << "0" << "-1" << false << false << true << QList<int>{};
+    QTest::newRow("mode not a number") << "abc" << "True" << "False" << true << true << false << QList<int>{132};
+    QTest::newRow("empty mode") << "" << "True" << "False" << true << true << false << QList<int>{132};
+    // A value that is no Boolean is reported and the button keeps its state (Option3 as designed).
+    QTest::newRow("Option3 no Boolean") << "1" << "yes" << "False" << false << true << false << QList<int>{144};
+    QTest::newRow("Option4 no Boolean") << "1" << "False" << "maybe" << false << false << false << QList<int>{146};
+}
+
+void TestForm1::restoresStoredOptions()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, option3);
+    QFETCH(QString, option4);
+    QFETCH(bool, automatic);
+    QFETCH(bool, intoFolder);
+    QFETCH(bool, overOriginals);
+    QFETCH(QList<int>, reported);
+
+    StartUp s;
+    SaveSetting(QStringLiteral("Option"), option);
+    SaveSetting(QStringLiteral("Option3"), option3);
+    SaveSetting(QStringLiteral("Option4"), option4);
+    s.form->formLoad();
+
+    QCOMPARE(s.reportedLines(), reported);
+    QCOMPARE(s.form->option2Value(), automatic);
+    QCOMPARE(s.child<QRadioButton>("Option1")->isChecked(), !automatic);
+    QCOMPARE(s.form->option3Value(), intoFolder);
+    QCOMPARE(s.form->option4Value(), overOriginals);
+    QCOMPARE(s.form->frame2Enabled(), intoFolder);
+    QCOMPARE(setting("Option"), automatic ? QStringLiteral("2") : QStringLiteral("1"));
+    // What was selected was stored again as True/False, so the next start reads the same.
+    if (reported.isEmpty() && (intoFolder || overOriginals)) {
+        QCOMPARE(setting("Option3"), BoolText(intoFolder));
+        QCOMPARE(setting("Option4"), BoolText(overOriginals));
+    }
+}
+
+void TestForm1::restoresOutputFolder_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("desktopFails");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QList<int>>("reported");
+
+    QTest::newRow("stored folder") << true << false << "/data/out/" << QList<int>{};
+    QTest::newRow("default desktop") << false << false << Desktop << QList<int>{};
+    // The default is worked out even when a folder is stored: without a desktop nothing is set.
+    QTest::newRow("no desktop, stored") << true << true << "" << QList<int>{142};
+    QTest::newRow("no desktop") << false << true << "" << QList<int>{142};
+}
+
+void TestForm1::restoresOutputFolder()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, desktopFails);
+    QFETCH(QString, expected);
+    QFETCH(QList<int>, reported);
+
+    StartUp s;
+    if (stored)
+        SaveSetting(QStringLiteral("Text1"), QStringLiteral("/data/out/"));
+    if (desktopFails)
+        s.form->hooks().desktopFolder = []() -> QString { throw Failure(QStringLiteral("no desktop")); };
+    s.form->formLoad();
+    QCOMPARE(s.reportedLines(), reported);
+    QCOMPARE(s.form->text1(), expected);
+}
+
+void TestForm1::failingStepIsReportedAndStartUpGoesOn_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QList<int>>("reported");
+
+    QTest::newRow("unreadable cursor") << "cursor" << QList<int>{104};
+    QTest::newRow("home page draw") << "draw" << QList<int>{106};
+    QTest::newRow("sample recorder") << "samples" << QList<int>{106, 124};
+    // Reads fall back to their defaults; every write fails (Option4 is only cleared: no write).
+    QTest::newRow("settings store") << "settings" << QList<int>{138, 142, 144};
+}
+
+void TestForm1::failingStepIsReportedAndStartUpGoesOn()
+{
+    QFETCH(QString, step);
+    QFETCH(QList<int>, reported);
+
+    StartUp s;
+    if (step == u"cursor") {
+        QFile cursor(s.programFolder.filePath(QStringLiteral("HAND-M.CUR")));
+        QVERIFY(cursor.open(QIODevice::WriteOnly));
+        cursor.write("not a cursor");
+    } else if (step == u"draw") {
+        s.form->hooks().randomDraw = []() -> int { throw Failure(QStringLiteral("no clock")); };
+    } else if (step == u"samples") {
+        s.form->hooks().recordSampleList = [](const QString &) { throw Failure(QStringLiteral("Overflow"), 6); };
+    } else {
+        // A store that cannot be written: its folder is a file.
+        QFile blocker(s.settings.path() + QStringLiteral("/Quenmark"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    s.form->formLoad();
+
+    QCOMPARE(s.reportedLines(), reported);
+    for (const test::PromptRecord &box : s.prompts.messages()) {
+        QCOMPARE(box.title, QStringLiteral("Application Error"));
+        QCOMPARE(box.icon, MsgIcon::Exclamation);
+    }
+    // The steps after the failure ran, the probe last.
+    QCOMPARE(s.form->windowTitle(), QStringLiteral("Orvanite"));
+    QCOMPARE(s.form->text1(), Desktop);
+    QVERIFY(s.calls.endsWith(QStringLiteral("probe")));
+    QVERIFY(!s.form->hasCustomCursor());
+}
+
+void TestForm1::homePageOpensOnSeven_data()
+{
+    QTest::addColumn<int>("draw");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("1") << 1 << false;
+    QTest::newRow("7") << 7 << true;
+    QTest::newRow("100") << 100 << false;
+}
+
+void TestForm1::homePageOpensOnSeven()
+{
+    QFETCH(int, draw);
+    QFETCH(bool, opened);
+    StartUp s;
+    s.form->hooks().randomDraw = [draw] { return draw; };
+    s.form->formLoad();
+    const auto &records = s.prompts.records;
+    QCOMPARE(records.size(), opened ? 1 : 0);
+    if (opened) {
+        QCOMPARE(records[0].kind, test::PromptRecord::OpenUrl);
+        QCOMPARE(records[0].url, QUrl::fromLocalFile(s.programFolder.path() + QStringLiteral("/help/index.html")));
+    }
+    // The draw itself stays in 1..100.
+    for (int i = 0; i < 200; ++i) {
+        const int n = DrawOneToHundred();
+        QVERIFY2(n >= 1 && n <= 100, qPrintable(QString::number(n)));
+    }
+}
+
+void TestForm1::wordProbeFailureShowsMessageAndEnds()
+{
+    // The program's probe is the word processor's own, handed a way to end the program.
+    const auto *probe = Form1::defaultHooks().testWordInstance.target<void (*)(void (*)())>();
+    QVERIFY(probe && *probe == &word::TestWordInstance);
+
+    const QString gap = QStringLiteral("\r\n\r\n");
+    const QString expected = QStringLiteral("Error 842001. A normal instance of Word could not be created.") + gap
+        + QStringLiteral("1. Please make sure Word is installed on this computer.") + gap
+        + QStringLiteral("2. Please open Word normally and make sure a blank document opens immediately without any "
+                         "interrupting window (such as an Word file recovery window).")
+        + gap
+        + QStringLiteral("3. Please make sure that when you double-click on a DOC or DOCX file that Word opens "
+                         "normally without any interrupting messages.")
+        + gap
+        + QStringLiteral("4. All versions of Word are supported by this software except for the rare Word Starter "
+                         "and Student editions.");
+    QCOMPARE(word::WordInstanceErrorText(), expected);
+
+    // A probe that fails the way the word processor's does: its message, then the end it was given.
+    StartUp s;
+    s.form->hooks().testWordInstance = [](void (*endProgram)()) {
+        MsgBox(word::WordInstanceErrorText());
+        endProgram();
+    };
+    s.form->formLoad();
+    QCOMPARE(s.ends, 1);
+    const auto boxes = s.prompts.messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, expected);
+    QCOMPARE(boxes[0].title, QString()); // the application title
+    QCOMPARE(boxes[0].icon, MsgIcon::None);
+}
+
+void TestForm1::optionHandlersStore_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("frame2");
+
+    // Start: automatic mode, saving over the originals (Frame2 disabled).
+    QTest::newRow("Option2") << "Option2" << "Option" << "2" << false;
+    QTest::newRow("Option1") << "Option1" << "Option" << "1" << false;
+    QTest::newRow("Option4 -> Option3") << "Option4" << "Option3" << "False" << false;
+    QTest::newRow("Option4 -> Option4") << "Option4" << "Option4" << "True" << false;
+    QTest::newRow("Option3 -> Option4") << "Option3" << "Option4" << "False" << true;
+}
+
+void TestForm1::optionHandlersStore()
+{
+    QFETCH(QString, click);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, frame2);
+
+    StartUp s;
+    SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+    SaveSetting(QStringLiteral("Option3"), QStringLiteral("False"));
+    SaveSetting(QStringLiteral("Option4"), QStringLiteral("True"));
+    s.form->formLoad();
+    s.form->findChild<QRadioButton *>(click)->click();
+    QCOMPARE(GetSetting(key, QString()), value);
+    QCOMPARE(s.form->frame2Enabled(), frame2);
+}
+
+void TestForm1::text1StoresEveryChangeAndSelectsAllOnFocus()
+{
+    StartUp s;
+    s.form->formLoad();
+    auto *text1 = s.child<QLineEdit>("Text1");
+    text1->clear();
+    QCOMPARE(setting("Text1"), QString()); // an emptied box stores ""
+    QTest::keyClick(text1, Qt::Key_Slash);
+    QCOMPARE(setting("Text1"), QStringLiteral("/"));
+    QTest::keyClicks(text1, QStringLiteral("out"));
+    QCOMPARE(setting("Text1"), QStringLiteral("/out"));
+
+    // Entering the box by mouse selects all of it, after the click has placed the caret.
+    s.form->show();
+    s.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+    s.child<QPushButton>("PushButton4")->setFocus();
+    QTest::mouseClick(text1, Qt::LeftButton, {}, QPoint(5, text1->height() / 2));
+    QTRY_COMPARE(text1->selectedText(), QStringLiteral("/out"));
+}
+
+void TestForm1::pushButton4ChoosesOutputFolder_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("text1");
+    QTest::addColumn<QString>("lastFolder");
+
+    QTest::newRow("cancel") << "" << Desktop << "/last";
+    QTest::newRow("folder") << "/data/out" << "/data/out/" << "/data/out";
+    QTest::newRow("root") << "/" << "/" << "/";
+    QTest::newRow("already ends in /") << "/data/out/" << "/data/out/" << "/data/out/";
+}
+
+void TestForm1::pushButton4ChoosesOutputFolder()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, text1);
+    QFETCH(QString, lastFolder);
+
+    StartUp s;
+    SaveSetting(QStringLiteral("LastFolderDot"), QStringLiteral("/last"));
+    s.form->formLoad();
+    s.prompts.pickFolderAnswers.push_back(answer);
+    s.child<QPushButton>("PushButton4")->click();
+
+    QCOMPARE(s.prompts.records.size(), 1);
+    QCOMPARE(s.prompts.records[0].kind, test::PromptRecord::PickFolder);
+    QCOMPARE(s.prompts.records[0].text, QStringLiteral("Please select folder:"));
+    QCOMPARE(s.prompts.records[0].initial, QStringLiteral("/last"));
+    QCOMPARE(s.form->text1(), text1);
+    QCOMPARE(setting("Text1"), text1);
+    QCOMPARE(setting("LastFolderDot"), lastFolder);
+    QVERIFY(!s.form->option4Value()); // choosing a folder does not change the output choice
+}
+
+void TestForm1::pointerValuesShowTheirCursors()
+{
+    StartUp s;
+    QVERIFY(QFile::copy(qEnvironmentVariable("ORVANITE_BIN_DIR") + QStringLiteral("/HAND-M.CUR"),
+                        s.programFolder.filePath(QStringLiteral("HAND-M.CUR"))));
+    s.form->formLoad();
+    QVERIFY(s.form->hasCustomCursor());
+
+    s.form->setMousePointer(PointerHourglass);
+    QCOMPARE(s.form->cursor().shape(), Qt::WaitCursor);
+    // The buttons are wired to the hover rules: the hourglass stays, otherwise the hand shows.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(s.child<QPushButton>("PushButton2"), &enter);
+    QCOMPARE(s.form->mousePointer(), int(PointerHourglass));
+    s.form->setMousePointer(PointerDefault);
+    QCOMPARE(s.form->cursor().shape(), Qt::ArrowCursor);
+    QCoreApplication::sendEvent(s.child<QPushButton>("PushButton6"), &enter);
+    QCOMPARE(s.form->mousePointer(), int(PointerCustom));
+    QCOMPARE(s.form->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(s.form->cursor().hotSpot(), QPoint(9, 1));
+    // The bare frame takes the hand back.
+    auto *frame5 = s.child<QGroupBox>("Frame5");
+    QMouseEvent move(QEvent::MouseMove, QPointF(500, 110), frame5->mapToGlobal(QPointF(500, 110)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame5, &move);
+    QCOMPARE(s.form->mousePointer(), int(PointerDefault));
+}
+
+void TestForm1::closingEndsTheProgram()
+{
+    StartUp s;
+    s.form->formLoad();
+    s.form->show();
+    s.form->close();
+    QCOMPARE(s.ends, 1);
+}
+
+void TestForm1::progressTextIsShownAsGiven()
+{
+    StartUp s;
+    auto *bar = s.child<QProgressBar>("ProgressBar1");
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 100);
+    s.form->setProgressValue(50);
+    s.form->setProgressText(QStringLiteral("Checking 100% of C:/a%p.docx"));
+    QCOMPARE(s.form->progressValue(), 50);
+    QCOMPARE(s.form->progressText(), QStringLiteral("Checking 100% of C:/a%p.docx"));
+    QCOMPARE(bar->text(), QStringLiteral("Checking 100% of C:/a%p.docx"));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,284 @@
+#include "support/ScriptedPrompts.h"
+
+#include "gui/correction/Form2.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::correction;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Fills a fresh dialog the way the run does for the suspect word "teh".
+void fill(Form2 &dialog)
+{
+    strCorrection() = u"teh"_s;
+    dialog.lstLdMatches()->addItems({u"tea"_s, u"the"_s, u"ten"_s});
+    dialog.Text1()->setText(u"teh"_s);
+}
+
+QPushButton *button(Form2 &dialog, const char *name)
+{
+    auto *found = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+    Q_ASSERT(found);
+    return found;
+}
+
+void clickItem(Form2 &dialog, int row)
+{
+    QListWidget *list = dialog.lstLdMatches();
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+} // namespace
+
+class TestForm2 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void designedLayout_data();
+    void designedLayout();
+    void windowShowsEveryButton();
+    void answers_data();
+    void answers();
+    void cancelOutlivesTheWindowUntilChangeOrIgnore();
+    void fixSpellingWithoutSelectionKeepsTheDialogOpen();
+    void clickingASuggestionCopiesItIntoTheTextBoxSelected();
+    void textBoxSelectsAllWhenItGetsTheFocus();
+    void buttonsShowTheHandUnlessBusy();
+    void loadsWithoutCursorFileSilently();
+};
+
+void TestForm2::init()
+{
+    Form2::setCancel(false);
+    strCorrection().clear();
+}
+
+void TestForm2::designedLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Label2") << u"Label2"_s << QRect(120, 165, 2010, 225) << u"Possibly spelled wrong:"_s;
+    QTest::newRow("Text1") << u"Text1"_s << QRect(2280, 120, 5640, 375) << QString();
+    QTest::newRow("lstLdMatches") << u"lstLdMatches"_s << QRect(120, 570, 7800, 2085) << QString();
+    QTest::newRow("PushButton3") << u"PushButton3"_s << QRect(120, 2760, 3840, 405) << u"Change"_s;
+    QTest::newRow("PushButton5") << u"PushButton5"_s << QRect(4080, 2760, 3840, 405) << u"Change All"_s;
+    QTest::newRow("PushButton1") << u"PushButton1"_s << QRect(120, 3270, 3840, 405) << u"Ignore"_s;
+    QTest::newRow("PushButton6") << u"PushButton6"_s << QRect(4080, 3270, 3840, 405) << u"Ignore All"_s;
+    QTest::newRow("PushButton4") << u"PushButton4"_s << QRect(120, 3780, 7800, 405) << u"Cancel"_s;
+    QTest::newRow("PushButton2") << u"PushButton2"_s << QRect(120, 5010, 7290, 405)
+                                 << u"Fix Spelling With Selected Word"_s;
+}
+
+void TestForm2::designedLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    QFETCH(QString, text);
+
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    QCOMPARE(dialog.windowTitle(), u"Not In Dictionary"_s);
+    QCOMPARE(dialog.font().family(), u"Arial"_s);
+    QCOMPARE(dialog.font().pointSizeF(), 9.0);
+    QVERIFY(dialog.font().bold());
+
+    auto *control = dialog.findChild<QWidget *>(name);
+    QVERIFY(control);
+    const QRect pixels(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
+    QCOMPARE(control->geometry(), pixels);
+    if (auto *push = qobject_cast<QPushButton *>(control)) {
+        QCOMPARE(push->text(), text);
+        QCOMPARE(push->font().pointSizeF(), 11.25);
+        QVERIFY(push->font().bold());
+    } else if (auto *label = qobject_cast<QLabel *>(control)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->font().pointSizeF(), 9.0);
+    }
+}
+
+void TestForm2::windowShowsEveryButton()
+{
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    // The designed width; the height reaches below "Fix Spelling With Selected Word".
+    QCOMPARE(dialog.size().width(), 8040 / 15);
+    QVERIFY(dialog.size().height() >= 4305 / 15);
+    const QRect client(QPoint(0, 0), dialog.size());
+    for (QPushButton *push : dialog.findChildren<QPushButton *>())
+        QVERIFY2(client.contains(push->geometry()), qPrintable(push->objectName()));
+    // The first control in the tab order has the focus when the window opens.
+    QCOMPARE(dialog.focusWidget(), dialog.Text1());
+    // The window takes the button-face colour.
+    QCOMPARE(dialog.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+}
+
+void TestForm2::answers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("typed"); // replaces the text box's text first, unless null
+    QTest::addColumn<QString>("correction");
+    QTest::addColumn<bool>("cancelAfter");
+    QTest::addColumn<bool>("forRestOfRun");
+
+    QTest::newRow("change unchanged") << u"PushButton3"_s << QString() << u"teh"_s << false << false;
+    QTest::newRow("pick second, change") << u"pick2 PushButton3"_s << QString() << u"the"_s << false << false;
+    QTest::newRow("typed their") << u"PushButton3"_s << u"their"_s << u"their"_s << false << false;
+    QTest::newRow("emptied box cancels") << u"PushButton3"_s << u""_s << QString() << false << false;
+    QTest::newRow("section sign ignores") << u"PushButton3"_s << u"\u00a7"_s << u"\u00a7"_s << false << false;
+    QTest::newRow("ignore") << u"PushButton1"_s << QString() << u"\u00a7"_s << false << false;
+    QTest::newRow("cancel") << u"PushButton4"_s << QString() << QString() << true << false;
+    QTest::newRow("closed without a button") << u"close"_s << QString() << u"teh"_s << false << false;
+    QTest::newRow("fix with selected") << u"pick3 PushButton2"_s << QString() << u"ten"_s << false << false;
+    QTest::newRow("change all") << u"pick2 PushButton5"_s << QString() << u"the"_s << false << true;
+    QTest::newRow("ignore all") << u"PushButton6"_s << QString() << u"\u00a7"_s << false << true;
+}
+
+void TestForm2::answers()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, typed);
+    QFETCH(QString, correction);
+    QFETCH(bool, cancelAfter);
+    QFETCH(bool, forRestOfRun);
+
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    fill(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (!typed.isNull())
+        dialog.Text1()->setText(typed);
+    for (const QString &step : action.split(u' ')) {
+        if (step.startsWith(u"pick"))
+            clickItem(dialog, step.mid(4).toInt() - 1);
+        else if (step == u"close")
+            dialog.close();
+        else
+            button(dialog, qPrintable(step))->click();
+    }
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(strCorrection(), correction);
+    QCOMPARE(Form2::bCancel(), cancelAfter);
+    QCOMPARE(dialog.forRestOfRun(), forRestOfRun);
+    QVERIFY(prompts.messages().isEmpty());
+}
+
+void TestForm2::cancelOutlivesTheWindowUntilChangeOrIgnore()
+{
+    test::ScriptedPrompts prompts;
+    {
+        Form2 dialog;
+        fill(dialog);
+        button(dialog, "PushButton4")->click();
+    }
+    // A later dialog, closed without a button, still cancels.
+    {
+        Form2 dialog;
+        fill(dialog);
+        dialog.reject();
+        QCOMPARE(strCorrection(), QString());
+    }
+    // Ignore clears the flag ...
+    {
+        Form2 dialog;
+        fill(dialog);
+        button(dialog, "PushButton1")->click();
+        QCOMPARE(strCorrection(), u"\u00a7"_s);
+    }
+    // ... so closing without a button hands back the suspect word again.
+    {
+        Form2 dialog;
+        fill(dialog);
+        dialog.reject();
+        QCOMPARE(strCorrection(), u"teh"_s);
+    }
+}
+
+void TestForm2::fixSpellingWithoutSelectionKeepsTheDialogOpen()
+{
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    fill(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Form2::setCancel(true);
+    button(dialog, "PushButton2")->click();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(strCorrection(), u"teh"_s);
+    QVERIFY(Form2::bCancel()); // this button leaves the flag alone
+}
+
+void TestForm2::clickingASuggestionCopiesItIntoTheTextBoxSelected()
+{
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    fill(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    clickItem(dialog, 1);
+    QVERIFY(dialog.isVisible()); // a click does not close the dialog
+    QCOMPARE(dialog.Text1()->text(), u"the"_s);
+    QCOMPARE(dialog.Text1()->selectedText(), u"the"_s);
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.Text1());
+}
+
+void TestForm2::textBoxSelectsAllWhenItGetsTheFocus()
+{
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    fill(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.lstLdMatches()->setFocus();
+    dialog.Text1()->deselect();
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.lstLdMatches());
+    dialog.Text1()->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.Text1());
+    QCOMPARE(dialog.Text1()->selectedText(), u"teh"_s);
+}
+
+void TestForm2::buttonsShowTheHandUnlessBusy()
+{
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    fill(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    for (const char *name : {"PushButton1", "PushButton5", "PushButton6"}) {
+        dialog.setMousePointer(PointerDefault);
+        QTest::mouseMove(button(dialog, name));
+        QCOMPARE(dialog.mousePointer(), int(PointerCustom));
+    }
+    QTest::mouseMove(dialog.lstLdMatches()->viewport());
+    QCOMPARE(dialog.mousePointer(), int(PointerDefault));
+
+    dialog.setMousePointer(PointerHourglass);
+    QTest::mouseMove(button(dialog, "PushButton3"));
+    QCOMPARE(dialog.mousePointer(), int(PointerHourglass));
+}
+
+void TestForm2::loadsWithoutCursorFileSilently()
+{
+    // The test program's folder holds no HAND-M.CUR.
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    QVERIFY(!dialog.hasHandCursor());
+    QVERIFY(prompts.messages().isEmpty());
+}
+
+QTEST_MAIN(TestForm2)
+#include "tst_form2.moc"
