@@ -131,7 +131,6 @@ public:
     QString openFiles(const QString &, const QString &) override { return {}; }
     QString pickFolder(const QString &, const QString &) override { return {}; }
     void openUrl(const QUrl &) override {}
-    int exec(QDialog &) override { return 0; }
 };
 
 bool isAsciiLetter(QChar ch)
