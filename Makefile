@@ -1,9 +1,10 @@
 # make run   installs what is missing, builds, and starts Orvanite
 # make test  installs what is missing, builds, and runs every test through CTest
+# make package  installs what is missing, builds, and makes the Debian package in $(BUILD_DIR)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test package clean
 
 all: build
 
@@ -21,6 +22,9 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 clean:
 	rm -rf $(BUILD_DIR)

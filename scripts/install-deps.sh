@@ -4,11 +4,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config file help2man
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us
   xvfb xauth fonts-liberation
   libreoffice-writer-nogui
+  desktop-file-utils appstream
 )
 
 missing=()

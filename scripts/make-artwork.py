@@ -4,6 +4,8 @@
   resources/program/HAND-M.CUR  the hand pointer, a Windows cursor file (32x32, 32-bit bitmap
                                 with transparency mask, hotspot on the index fingertip)
   resources/icons/orvanite.png  the application icon (64x64): a page with a wavy underline and a tick
+  resources/icons/orvanite-48.png, orvanite-256.png, orvanite.svg
+                                the same icon for the hicolor theme: 48 and 256 px, and scalable
 
 Run from anywhere: python3 scripts/make-artwork.py
 """
@@ -79,10 +81,19 @@ def cursor_file(pixels, hot_x, hot_y):
 
 # ---- the application icon --------------------------------------------------------------------
 
+# The icon is drawn on a 64-unit grid; other sizes sample the same shapes at their own scale.
+ICON_GRID = 64
+BLUE, WHITE, RED, GREEN, FOLD, GREY = ((45, 108, 223), (255, 255, 255), (214, 48, 49), (39, 174, 96),
+                                       (200, 214, 240), (150, 160, 180))
+
+
 def icon_rgba(size=64, samples=4):
-    blue, white, red, green, fold = (45, 108, 223), (255, 255, 255), (214, 48, 49), (39, 174, 96), (200, 214, 240)
+    blue, white, red, green, fold = BLUE, WHITE, RED, GREEN, FOLD
+    scale = ICON_GRID / size
 
     def colour_at(x, y):
+        x, y = x * scale, y * scale
+        size = ICON_GRID
         # rounded blue tile
         r = 12
         cx, cy = min(max(x, r), size - r), min(max(y, r), size - r)
@@ -96,7 +107,7 @@ def icon_rgba(size=64, samples=4):
             if x >= 34 and y <= 18 and (x - 34) + (18 - y) <= 10:
                 return fold
             if any(abs(y - line) <= 1.0 and 19 <= x <= 39 for line in (24, 31, 45)):
-                return (150, 160, 180)
+                return GREY
             # wavy underline of a misspelt word
             if 19 <= x <= 39 and abs(y - (38 + 1.8 * math.sin((x - 19) * 0.9))) <= 1.2:
                 return red
@@ -129,12 +140,35 @@ def png_file(rows, size):
             + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
+def icon_svg():
+    """The same shapes as icon_rgba, as a scalable picture."""
+    def rgb(c):
+        return '#%02x%02x%02x' % c
+    wave = ' '.join('%.2f,%.2f' % (19 + i * 0.25, 38 + 1.8 * math.sin(i * 0.25 * 0.9)) for i in range(81))
+    lines = ''.join('  <rect x="19" y="%d" width="20" height="2" fill="%s"/>\n' % (y - 1, rgb(GREY)) for y in (24, 31, 45))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">\n'
+            '  <rect width="64" height="64" rx="12" ry="12" fill="%s"/>\n'
+            '  <path d="M14 8H34L44 18V56H14Z" fill="%s"/>\n'
+            '  <path d="M34 8V18H44Z" fill="%s"/>\n'
+            '%s'
+            '  <polyline points="%s" fill="none" stroke="%s" stroke-width="2.4"/>\n'
+            '  <polyline points="36,44 43,52 56,33" fill="none" stroke="%s" stroke-width="6.4" '
+            'stroke-linecap="round" stroke-linejoin="round"/>\n'
+            '</svg>\n') % (rgb(BLUE), rgb(WHITE), rgb(FOLD), lines, wave, rgb(RED), rgb(GREEN))
+
+
 def main():
     with open(os.path.join(ROOT, 'resources', 'program', 'HAND-M.CUR'), 'wb') as f:
         f.write(cursor_file(hand_pixels(), 9, 1))
     os.makedirs(os.path.join(ROOT, 'resources', 'icons'), exist_ok=True)
     with open(os.path.join(ROOT, 'resources', 'icons', 'orvanite.png'), 'wb') as f:
         f.write(png_file(icon_rgba(), 64))
+    for size in (48, 256):
+        with open(os.path.join(ROOT, 'resources', 'icons', 'orvanite-%d.png' % size), 'wb') as f:
+            f.write(png_file(icon_rgba(size), size))
+    with open(os.path.join(ROOT, 'resources', 'icons', 'orvanite.svg'), 'w', encoding='utf-8') as f:
+        f.write(icon_svg())
 
 
 if __name__ == '__main__':

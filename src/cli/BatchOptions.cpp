@@ -52,7 +52,12 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                   QStringLiteral("N"), QString::number(defaultJobs));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Shows no progress; failures are still shown."));
-    parser.addOptions({help, version, output, inPlace, ext, lang, report, dryRun, jobs, quiet});
+    const QCommandLineOption shard(QStringLiteral("shard"),
+                                   QStringLiteral("Checks only share K of N (K from 0): the documents found are split "
+                                                  "by a hash of their path below the PATH they were found under, so "
+                                                  "N machines given the same PATHs check each document once."),
+                                   QStringLiteral("K/N"));
+    parser.addOptions({help, version, output, inPlace, ext, lang, report, dryRun, jobs, quiet, shard});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -104,6 +109,14 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     options.jobs = parser.value(jobs).toInt(&jobsOk);
     if (!jobsOk || options.jobs < 1)
         return usageError(QStringLiteral("--jobs needs a whole number of 1 or more, not \"%1\".").arg(parser.value(jobs)));
+
+    if (parser.isSet(shard)) {
+        const std::optional<Shard> share = Shard::parse(parser.value(shard));
+        if (!share)
+            return usageError(QStringLiteral("--shard needs K/N with K from 0 to N-1, for example 0/4, not \"%1\".")
+                                  .arg(parser.value(shard)));
+        options.shard = *share;
+    }
 
     options.dryRun = parser.isSet(dryRun);
     options.quiet = parser.isSet(quiet);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/Shard.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,7 @@ struct BatchOptions
     bool dryRun = false;
     int jobs = 1;
     bool quiet = false;
+    Shard shard;         // --shard K/N: only this share of the documents found
 };
 
 // The outcome of reading a command line.

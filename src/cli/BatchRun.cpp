@@ -59,22 +59,37 @@ int BatchRun::execute()
     }
 
     // Two documents that would be saved to the same file: the first one wins, the later ones are not
-    // checked, so that what ends up in that file does not depend on which worker is faster.
+    // checked, so that what ends up in that file does not depend on which worker is faster. Decided
+    // over every document found, so that each share of a --shard run decides as one whole run would.
     const QString outputFolder = m_options.inPlace ? QString() : m_options.outputFolder;
     QStringList toCheck;
     QHash<QString, QString> firstForOutput;
-    for (const QString &document : collected.documents) {
+    int inShare = 0;
+    for (qsizetype i = 0; i < collected.documents.size(); ++i) {
+        const QString &document = collected.documents.at(i);
+        const bool mine = m_options.shard.contains(collected.relativePaths.at(i));
+        inShare += mine ? 1 : 0;
         const QString output = OutputPathFor(document, outputFolder);
         const auto first = firstForOutput.constFind(sameFileKey(output));
         if (first != firstForOutput.constEnd()) {
-            m_console.failure(document, QStringLiteral("Not checked: %1 would be saved to %2 as well.").arg(*first, output));
-            m_failed.append(document);
-            anyFailure = true;
+            if (mine) {
+                m_console.failure(document,
+                                  QStringLiteral("Not checked: %1 would be saved to %2 as well.").arg(*first, output));
+                m_failed.append(document);
+                anyFailure = true;
+            }
             continue;
         }
         firstForOutput.insert(sameFileKey(output), document);
-        toCheck.append(document);
+        if (mine)
+            toCheck.append(document);
     }
+    if (!m_options.shard.isWhole())
+        m_console.note(QStringLiteral("Share %1/%2: %3 of the %4 documents found.")
+                           .arg(m_options.shard.index)
+                           .arg(m_options.shard.count)
+                           .arg(inShare)
+                           .arg(collected.documents.size()));
 
     BatchQueue queue(toCheck);
     const int workerCount = std::max(1, std::min(m_options.jobs, int(toCheck.size())));
@@ -140,7 +155,7 @@ int BatchRun::execute()
         corrections += row.correction.isEmpty() ? 0 : 1;
     m_console.note(QStringLiteral("%1 of %2 documents %3, %4 failed; %5 suspect words, %6 corrected%7.")
                        .arg(saved)
-                       .arg(collected.documents.size())
+                       .arg(inShare)
                        .arg(m_options.dryRun ? QStringLiteral("checked") : QStringLiteral("checked and saved"))
                        .arg(m_failed.size())
                        .arg(m_rows.size())

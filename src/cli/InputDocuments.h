@@ -13,6 +13,9 @@ namespace orv::batch {
 struct CollectedDocuments
 {
     QStringList documents;
+    // Beside each document, its path relative to the PATH it was found under (a document named on
+    // the command line: its file name). The same wherever the folders are mounted.
+    QStringList relativePaths;
     QStringList errors; // one line per folder that could not be searched, naming it and the cause
 };
 CollectedDocuments CollectDocuments(const QStringList &paths, const QString &extension);

@@ -100,6 +100,7 @@ private slots:
     void twoDocumentsForOneOutputFile();
     void mixedFormatsAreAllCorrected();
     void interruptStopsAfterTheCurrentDocuments();
+    void sharesSplitTheDocuments();
 
 private:
     // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
@@ -201,6 +202,10 @@ void TestBatchCli::usageErrors_data()
                                        << u"exactly one of --output DIR and --in-place"_s;
     QTest::newRow("jobs zero") << QStringList{u"--jobs"_s, u"0"_s, u"--in-place"_s, u"IN"_s} << u"--jobs"_s;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, u"--in-place"_s, u"IN"_s} << u"fast"_s;
+    QTest::newRow("shard past the last") << QStringList{u"--shard"_s, u"3/3"_s, u"--in-place"_s, u"IN"_s}
+                                         << u"--shard needs K/N"_s;
+    QTest::newRow("shard not a share") << QStringList{u"--shard"_s, u"x"_s, u"--in-place"_s, u"IN"_s}
+                                       << u"--shard needs K/N"_s;
     QTest::newRow("unknown language") << QStringList{u"--lang"_s, u"xx_NONE"_s, u"--in-place"_s, u"IN"_s}
                                       << u"xx_NONE"_s;
 }
@@ -226,7 +231,7 @@ void TestBatchCli::helpAndVersion()
     const BatchResult help = runBatch({u"--help"_s});
     QCOMPARE(help.exitCode, 0);
     for (const QString &option : {u"--output"_s, u"--in-place"_s, u"--ext"_s, u"--lang"_s, u"--report"_s,
-                                  u"--dry-run"_s, u"--jobs"_s, u"--quiet"_s, u"DICPATH"_s})
+                                  u"--dry-run"_s, u"--jobs"_s, u"--quiet"_s, u"--shard"_s, u"DICPATH"_s})
         QVERIFY2(help.out.contains(option), qPrintable(option));
 
     const BatchResult version = runBatch({u"--version"_s});
@@ -495,6 +500,81 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(3000));
     QCOMPARE(snapshot(m_in), originals);
     // cleanup() checks that no working copy was left behind.
+}
+
+void TestBatchCli::sharesSplitTheDocuments()
+{
+    // x/same.docx and y/same.docx would be saved to one file: the share that holds the one a whole
+    // run refuses must refuse it too, and no other share may.
+    const QStringList relativePaths = {u"a.docx"_s, u"b.docx"_s, u"sub/c.docx"_s, u"sub/d.docx"_s,
+                                       u"sub/deeper/e.docx"_s, u"f.docx"_s, u"g.docx"_s, u"x/same.docx"_s,
+                                       u"y/same.docx"_s};
+    const QStringList texts = {u"I hav a frend."_s, u"All is well."_s, u"wich way, frm here"_s, u"helo"_s};
+    for (int i = 0; i < relativePaths.size(); ++i)
+        QVERIFY(!makeDocument(relativePaths.at(i), {texts.at(i % texts.size())}).isEmpty());
+    auto reportRows = [](const QString &report) {
+        QStringList rows = QString::fromUtf8(fileBytes(report)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        if (!rows.isEmpty())
+            rows.removeFirst(); // the header
+        rows.sort();
+        return rows;
+    };
+
+    const QString wholeOut = m_dir->filePath(u"whole"_s);
+    const QString wholeReport = m_dir->filePath(u"whole.csv"_s);
+    const BatchResult whole = runBatch({u"--output"_s, wholeOut, u"--report"_s, wholeReport, m_in});
+    QCOMPARE(whole.exitCode, 1);
+    // Which of the two comes first depends on the order the file system lists the folders in.
+    QString refused;
+    for (const QString &name : {u"x/same.docx"_s, u"y/same.docx"_s}) {
+        if (whole.err.contains(u"orvanite-batch: "_s + m_in + u'/' + name + u": "_s))
+            refused = u"orvanite-batch: "_s + m_in + u'/' + name + u": "_s;
+    }
+    QVERIFY2(!refused.isEmpty(), qPrintable(whole.err));
+    const QStringList wholeNames = fileNames(wholeOut);
+    QCOMPARE(wholeNames.size(), relativePaths.size() - 1);
+    const QStringList wholeRows = reportRows(wholeReport);
+    QVERIFY(!wholeRows.isEmpty());
+
+    QMap<QString, int> exitCodes;
+    for (int count = 1; count <= 3; ++count) {
+        QStringList seen;
+        QStringList rows;
+        int refusals = 0;
+        for (int index = 0; index < count; ++index) {
+            const QString share = u"%1of%2"_s.arg(index).arg(count);
+            const QString out = m_dir->filePath(share);
+            const QString report = m_dir->filePath(share + u".csv"_s);
+            const BatchResult result = runBatch({u"--shard"_s, u"%1/%2"_s.arg(index).arg(count), u"--output"_s, out,
+                                                 u"--report"_s, report, m_in});
+            const bool refusedHere = result.err.contains(refused);
+            refusals += refusedHere ? 1 : 0;
+            QVERIFY2(result.exitCode == (refusedHere ? 1 : 0), qPrintable(share + u": "_s + result.err));
+            exitCodes.insert(share, result.exitCode);
+            for (const QString &name : fileNames(out)) {
+                QVERIFY2(!seen.contains(name), qPrintable(name + u" is in two shares of "_s + QString::number(count)));
+                seen.append(name);
+                QCOMPARE(packageParts(out + u'/' + name), packageParts(wholeOut + u'/' + name));
+            }
+            rows += reportRows(report);
+        }
+        seen.sort();
+        QCOMPARE(seen, wholeNames);
+        QCOMPARE(refusals, 1);
+        rows.sort();
+        QCOMPARE(rows, wholeRows);
+    }
+
+    // The split follows the paths below PATH, not where the folder is mounted.
+    const QString elsewhere = m_dir->filePath(u"mounted-elsewhere"_s);
+    QVERIFY(QFile::link(m_in, elsewhere));
+    for (int index = 0; index < 3; ++index) {
+        const QString share = u"%1of3"_s.arg(index);
+        const QString out = m_dir->filePath(u"elsewhere-"_s + share);
+        const BatchResult moved = runBatch({u"--shard"_s, u"%1/3"_s.arg(index), u"--output"_s, out, elsewhere + u'/'});
+        QCOMPARE(moved.exitCode, exitCodes.value(share));
+        QCOMPARE(fileNames(out), fileNames(m_dir->filePath(share)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)

@@ -1,9 +1,15 @@
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -26,6 +32,8 @@ private slots:
     void longStringsOverflow();
     void existenceAndFolders();
     void deleting();
+    void programFolderThroughLinks_data();
+    void programFolderThroughLinks();
 };
 
 void PathHelpersTest::splitting_data()
@@ -178,5 +186,55 @@ void PathHelpersTest::deleting()
     QVERIFY(QFileInfo(dir.path()).isDir());
 }
 
-QTEST_GUILESS_MAIN(PathHelpersTest)
+void PathHelpersTest::programFolderThroughLinks_data()
+{
+    // How this test program is started again: through links laid out as the installed programs are
+    // (/usr/bin/orvanite -> ../lib/orvanite/orvanite).
+    QTest::addColumn<QString>("linkTarget"); // "@" stands for this program's real path
+    QTest::addColumn<bool>("throughSecondLink");
+
+    QTest::newRow("absolute link") << u"@"_s << false;
+    QTest::newRow("relative link") << u"relative"_s << false;
+    QTest::newRow("link to a link") << u"@"_s << true;
+}
+
+void PathHelpersTest::programFolderThroughLinks()
+{
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, throughSecondLink);
+    const QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(u"usr/bin"_s));
+    const QString binFolder = dir.filePath(u"usr/bin"_s);
+    const QString target = linkTarget == u"@"_s ? program : QDir(binFolder).relativeFilePath(program);
+    QString link = binFolder + u"/tst_pathhelpers"_s;
+    QVERIFY(QFile::link(target, link));
+    if (throughSecondLink) {
+        const QString second = dir.filePath(u"second"_s);
+        QVERIFY(QFile::link(link, second));
+        link = second;
+    }
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ORVANITE_TEST_PRINT_PROGRAM_FOLDER"_s, u"1"_s);
+    child.setProcessEnvironment(environment);
+    child.start(link, {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()), QFileInfo(program).canonicalPath());
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Started again by programFolderThroughLinks: tell the folder this program finds for itself.
+    if (qEnvironmentVariableIsSet("ORVANITE_TEST_PRINT_PROGRAM_FOLDER")) {
+        std::fputs(QFile::encodeName(ProgramFolder()).constData(), stdout);
+        return 0;
+    }
+    PathHelpersTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_pathhelpers.moc"

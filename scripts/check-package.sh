@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it into a fresh Debian 12 (bookworm) system made with mmdebstrap
+# (or debootstrap), and runs the installed orvanite-batch there: --version, and a run over the installed
+# samples. Run by hand as root (make test does not run it); it needs a Debian mirror.
+#
+#   scripts/check-package.sh [BUILD_DIR]        (default: build)
+#   MIRROR=http://deb.debian.org/debian  KEEP=1 (keep the chroot)  RECOMMENDS=1 (install LibreOffice too)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_dir=$(dirname "$here")
+
+# The part that runs inside the chroot, once the package is installed.
+if [ "${1:-}" = "--inside" ]; then
+    set -x
+    orvanite-batch --version
+    readlink -f /usr/bin/orvanite /usr/bin/orvanite-batch
+    ls /usr/lib/orvanite /usr/lib/orvanite/Samples
+    man -w orvanite-batch 2>/dev/null || ls -l /usr/share/man/man1/orvanite-batch.1.gz
+    out=$(mktemp -d)
+    status=0
+    orvanite-batch --jobs 2 --output "$out/checked" --report "$out/report.csv" /usr/lib/orvanite/Samples || status=$?
+    echo "orvanite-batch exit status: $status"
+    ls -l "$out/checked"
+    echo "report: $(($(wc -l <"$out/report.csv") - 1)) rows; the first ones:"
+    head -n 6 "$out/report.csv"
+    # The window program starts (without a screen) and stays up until it is stopped.
+    gui=0
+    QT_QPA_PLATFORM=offscreen timeout 10 orvanite || gui=$?
+    echo "orvanite under the offscreen platform: $( [ $gui -eq 124 ] && echo 'still running after 10 s' || echo "ended with $gui")"
+    set +x
+    [ "$status" -eq 0 ] && [ "$gui" -eq 124 ]
+    exit
+fi
+
+build=${1:-build}
+mirror=${MIRROR:-http://deb.debian.org/debian}
+[ "$(id -u)" -eq 0 ] || { echo "check-package.sh: run as root (it makes a chroot)" >&2; exit 2; }
+
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j2
+rm -f "$build"/orvanite_*.deb
+(cd "$build" && cpack -G DEB)
+deb=$(ls "$build"/orvanite_*.deb)
+echo "== $deb"
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+
+root=$(mktemp -d /tmp/orvanite-chroot-XXXXXX)
+mounted=()
+cleanup() {
+    for m in "${mounted[@]}"; do umount "$m" || true; done
+    if [ -z "${KEEP:-}" ]; then rm -rf "$root"; else echo "the chroot is kept in $root"; fi
+}
+trap cleanup EXIT
+
+echo "== a fresh Debian 12 in $root"
+if command -v mmdebstrap >/dev/null; then
+    rmdir "$root"
+    mmdebstrap --variant=apt --include=man-db bookworm "$root" "$mirror"
+elif command -v debootstrap >/dev/null; then
+    debootstrap --variant=minbase --include=man-db bookworm "$root" "$mirror"
+else
+    echo "check-package.sh: install mmdebstrap or debootstrap (apt-get install mmdebstrap)" >&2
+    exit 2
+fi
+for m in proc sys dev; do
+    mount --bind "/$m" "$root/$m"
+    mounted=("$root/$m" "${mounted[@]}")
+done
+
+echo "== installing the package and what it depends on"
+cp "$deb" "$root/tmp/"
+cp "$0" "$root/tmp/check-package.sh"
+recommends=--no-install-recommends
+[ -n "${RECOMMENDS:-}" ] && recommends=
+chroot "$root" apt-get update -qq
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $recommends "/tmp/$(basename "$deb")"
+
+echo "== inside the chroot"
+chroot "$root" bash /tmp/check-package.sh --inside
+echo "== the package check passed"
