@@ -26,8 +26,12 @@ QByteArray readDocumentHead(const QString &path, qint64 maxBytes);
 enum class Durability { Durable, AtomicOnly };
 
 // Writes bytes to path atomically: a temporary file in the target folder, written (and for a Durable
-// save flushed to disk), then renamed over the target, which is replaced without a question. On
-// failure the target is as it was and orv::Failure names the path and the cause.
+// save flushed to disk), then renamed over the target, which is replaced without a question. Every
+// write, flush and close is checked; on failure the target is as it was and orv::Failure names the
+// path and the cause ("cannot save: no space left on device").
+// A file that is replaced keeps its owner, group, mode bits and extended attributes; when its owner
+// or group cannot be kept it is not replaced, and the failure says why. A symbolic link named as
+// path stays a link: the file it leads to is replaced.
 void writeFileAtomically(const QString &path, const QByteArray &bytes, Durability durability = Durability::Durable);
 
 // The same, with the contents produced by produce, which writes them to the device it is given and

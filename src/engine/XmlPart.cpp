@@ -2,6 +2,8 @@
 
 #include "engine/EngineError.h"
 
+#include <cstring>
+
 namespace orv::word::engine {
 
 namespace {
@@ -12,14 +14,106 @@ struct ByteArrayWriter : pugi::xml_writer
     void write(const void *data, size_t size) override { bytes.append(static_cast<const char *>(data), qsizetype(size)); }
 };
 
+// The offset of the first byte that is not part of well-formed UTF-8 (overlong forms, surrogates and
+// code points above U+10FFFF are not), or -1 when all of it is.
+qsizetype firstInvalidUtf8(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char lead = data[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0)
+                low = 0xa0; // overlong
+            else if (lead == 0xed)
+                high = 0x9f; // surrogates
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0)
+                low = 0x90; // overlong
+            else if (lead == 0xf4)
+                high = 0x8f; // above U+10FFFF
+        } else {
+            return i;
+        }
+        if (size - i < length)
+            return i;
+        if (data[i + 1] < low || data[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if (data[i + k] < 0x80 || data[i + k] > 0xbf)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+struct Shape
+{
+    bool tooDeep = false;
+    qint64 textBytes = 0;
+};
+
+// Whether elements below top nest more than maxDepth levels, and how much text they hold.
+// Iterative: the nesting is not known to be sane yet.
+Shape shapeOf(pugi::xml_node top, int maxDepth)
+{
+    Shape shape;
+    int depth = 1; // of node: the children of top are at level 1
+    pugi::xml_node node = top.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && depth > maxDepth) {
+            shape.tooDeep = true;
+            return shape;
+        }
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            shape.textBytes += qint64(std::strlen(node.value()));
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node != top && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        node = node == top ? pugi::xml_node() : node.next_sibling();
+    }
+    return shape;
+}
+
 } // namespace
 
-XmlPart::XmlPart(QByteArray bytes, const QString &partName, const QString &documentName)
+XmlPart::XmlPart(QByteArray bytes, const QString &partName, const QString &documentName, MemoryBudget &budget)
     : m_name(partName), m_sourceSize(bytes.size()), m_buffer(std::move(bytes)), m_dom(std::make_unique<pugi::xml_document>())
 {
+    const qsizetype invalid = firstInvalidUtf8(m_buffer);
     m_buffer.detach(); // parsing writes into it
-    const pugi::xml_parse_result result =
-        m_dom->load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()), ParseFlags, pugi::encoding_auto);
+    pugi::xml_parse_result result;
+    {
+        const XmlAllocationScope scope(budget);
+        result = m_dom->load_buffer_inplace(m_buffer.data(), size_t(m_buffer.size()), ParseFlags, pugi::encoding_auto);
+    }
+    if (result.status == pugi::status_out_of_memory)
+        failDocument(documentName, budget.refusal(QStringLiteral("the part \"%1\" is too large to parse").arg(partName)));
+    // Other encodings are converted by the parser; a part read as UTF-8 is written back as it was read.
+    if (invalid >= 0 && result.encoding == pugi::encoding_utf8)
+        failDocument(documentName, QStringLiteral("the part \"%1\" is not valid UTF-8 (byte %2); the document is "
+                                                  "left as it is, since its text cannot be written back unchanged")
+                                       .arg(partName)
+                                       .arg(invalid));
     if (!result) {
         failDocument(documentName, QStringLiteral("the part \"%1\" is not well-formed XML (%2 at byte %3)")
                                        .arg(partName, QString::fromUtf8(result.description()))
@@ -33,6 +127,15 @@ XmlPart::XmlPart(QByteArray bytes, const QString &partName, const QString &docum
     }
     if (!m_dom->document_element())
         failDocument(documentName, QStringLiteral("the part \"%1\" has no root element").arg(partName));
+    const Shape shape = shapeOf(*m_dom, MaxDepth);
+    if (shape.tooDeep)
+        failDocument(documentName, QStringLiteral("the part \"%1\" nests its elements more than %2 levels deep, "
+                                                  "which no word processor writes; it is refused")
+                                       .arg(partName)
+                                       .arg(MaxDepth));
+    if (!budget.take(shape.textBytes * TextCostPerByte))
+        failDocument(documentName, budget.refusal(QStringLiteral("the part \"%1\" holds %2 of text")
+                                                      .arg(partName, MemoryBudget::sizeText(shape.textBytes))));
 }
 
 QByteArray XmlPart::serialized() const

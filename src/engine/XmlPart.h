@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "engine/MemoryBudget.h"
+
 #include <pugixml.hpp>
 
 #include <memory>
@@ -22,10 +24,18 @@ public:
         (pugi::parse_default & ~(pugi::parse_eol | pugi::parse_wconv_attribute)) | pugi::parse_declaration
         | pugi::parse_ws_pcdata | pugi::parse_doctype;
 
-    // Parses bytes. A document type declaration is refused outright: parts never need one, and
-    // entity declarations are how hostile documents try to reach outside. Throws orv::Failure naming
-    // the document, the part and the cause.
-    XmlPart(QByteArray bytes, const QString &partName, const QString &documentName);
+    // Elements nested deeper than this are refused. Word processors nest a few dozen levels (a table
+    // in a table adds three); the walkers over the parsed XML recurse, and this keeps them far from
+    // the end of the stack.
+    static constexpr int MaxDepth = 1000;
+
+    // Parses bytes, taking the memory of the parsed XML and of the text the stories will hold from
+    // budget. Refused, each with its own message: a document type declaration (parts never need one,
+    // and entity declarations are how hostile documents try to reach outside), bytes that are not
+    // UTF-8 in a part read as UTF-8 (they would turn into replacement characters when written back),
+    // elements nested deeper than MaxDepth, and a part that needs more than the budget has left.
+    // Throws orv::Failure naming the document, the part and the cause.
+    XmlPart(QByteArray bytes, const QString &partName, const QString &documentName, MemoryBudget &budget);
 
     const QString &name() const { return m_name; }
     pugi::xml_document &dom() { return *m_dom; }

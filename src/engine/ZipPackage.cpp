@@ -74,7 +74,7 @@ ZipPackage::ZipPackage(QByteArray data, QString documentName)
 }
 
 ZipPackage::ZipPackage(QByteArray data, QString documentName, Limits limits)
-    : m_data(std::move(data)), m_documentName(std::move(documentName)), m_limits(limits)
+    : m_data(std::move(data)), m_documentName(std::move(documentName)), m_limits(limits), m_budget(limits.maxMemory)
 {
     if (m_data.isEmpty())
         failDocument(m_documentName, QStringLiteral("the file is empty (0 bytes)"));
@@ -89,11 +89,28 @@ ZipPackage::ZipPackage(QByteArray data, QString documentName, Limits limits)
     source.release(); // the archive owns it now
     m_archive.reset(archive);
 
+    // Held, copied for a new package, and the new package itself.
+    if (!m_budget.take(3 * m_data.size()))
+        failDocument(m_documentName, m_budget.refusal(QStringLiteral("the file is %1, and it is held three times "
+                                                                     "while it is saved")
+                                                          .arg(MemoryBudget::sizeText(m_data.size()))));
+
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (name)
-            m_indexByFoldedName.insert(foldName(QString::fromUtf8(name)), i);
+        if (!name)
+            continue;
+        const QString stored = QString::fromUtf8(name);
+        const QString folded = foldName(stored);
+        const auto at = m_indexByFoldedName.constFind(folded);
+        if (at != m_indexByFoldedName.constEnd()) {
+            const QString first = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(*at), ZIP_FL_ENC_GUESS));
+            failDocument(m_documentName,
+                         QStringLiteral("the zip package is damaged (it holds two entries named \"%1\"%2; a "
+                                        "package may hold a name only once)")
+                             .arg(first, first == stored ? QString() : QStringLiteral(" and \"%1\"").arg(stored)));
+        }
+        m_indexByFoldedName.insert(folded, i);
     }
 }
 
@@ -162,6 +179,10 @@ qint64 ZipPackage::readEntry(qint64 entry, const QString &name, QByteArray *sink
         failDocument(m_documentName,
                      QStringLiteral("the part \"%1\" is too large (%2 bytes uncompressed)").arg(name).arg(stat.size));
     const qint64 declared = qint64(stat.size);
+    // A part that is kept is also written back on a save: two copies.
+    if (sink && !m_budget.take(2 * declared))
+        failDocument(m_documentName, m_budget.refusal(QStringLiteral("the part \"%1\" is %2 uncompressed")
+                                                          .arg(name, MemoryBudget::sizeText(declared))));
 
     FilePtr file(zip_fopen_index(archive, index, 0));
     if (!file)
@@ -242,9 +263,11 @@ void ZipPackage::rewriteTo(std::map<QString, QByteArray> replacements, Compressi
     };
 
     for (const auto &[name, bytes] : replacements) {
-        const zip_int64_t index = zip_name_locate(archive.get(), name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-        if (index < 0)
+        // By index, not by name: the new archive has the entries of this one in the same order.
+        const auto found = m_indexByFoldedName.constFind(foldName(name));
+        if (found == m_indexByFoldedName.constEnd())
             fail(name);
+        const zip_int64_t index = *found;
         zip_source_t *content = zip_source_buffer(archive.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0);
         if (!content)
             fail(name);

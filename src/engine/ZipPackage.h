@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/MemoryBudget.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,12 +30,17 @@ public:
     {
         qint64 maxEntrySize = qint64(512) * 1024 * 1024;
         qint64 maxTotalSize = qint64(512) * 1024 * 1024;
+        // The memory budget of the whole document (see MemoryBudget).
+        qint64 maxMemory = MaxDocumentMemory;
     };
 
     enum class Compression { Store, Fast, Full };
 
     // Opens the zip held in data. documentName names the document in error messages.
-    // Throws orv::Failure when data is not a readable zip.
+    // Throws orv::Failure when data is not a readable zip, when two entries have the same name (the
+    // package could be read from one and written to the other), or when the file alone needs more
+    // memory than the document's budget (it is held, and copied once more while a new package is
+    // written).
     ZipPackage(QByteArray data, QString documentName, Limits limits);
     ZipPackage(QByteArray data, QString documentName);
     ~ZipPackage();
@@ -51,8 +58,9 @@ public:
     QString findEntry(const QString &name) const;
     bool contains(const QString &name) const { return !findEntry(name).isEmpty(); }
 
-    // The uncompressed bytes of an entry, checked against its checksum and the limits.
-    // Throws orv::Failure naming the document, the entry and the cause.
+    // The uncompressed bytes of an entry, checked against its checksum and the limits. The entry's
+    // memory, and that of its copy written back on a save, is taken from the budget before it is
+    // inflated. Throws orv::Failure naming the document, the entry and the cause.
     QByteArray read(const QString &name) const;
 
     // Reads every entry not read before to its end, without keeping the data, so that a damaged
@@ -69,6 +77,9 @@ public:
     void rewriteTo(std::map<QString, QByteArray> replacements, Compression compression, const Sink &sink) const;
     QByteArray rewritten(std::map<QString, QByteArray> replacements, Compression compression) const;
 
+    // The memory this document may still take; the parts read from it take theirs from it, too.
+    MemoryBudget &budget() const { return m_budget; }
+
 private:
     struct ZipCloser
     {
@@ -84,6 +95,7 @@ private:
     qint64 readEntry(qint64 index, const QString &name, QByteArray *sink) const;
     mutable qint64 m_totalRead = 0;
     mutable QSet<qint64> m_readEntries; // entries read in full, so known to be sound
+    mutable MemoryBudget m_budget;
 };
 
 } // namespace orv::word::engine

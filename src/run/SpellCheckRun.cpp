@@ -44,7 +44,9 @@ public:
     {
     }
 
-    enum class Outcome { Checked, Cancelled, Unreadable };
+    // CorrectionsFailed: checked to the end, but a correction could not be written to the working
+    // copy (a full temporary folder, say), so the copy does not hold what the run reported.
+    enum class Outcome { Checked, Cancelled, Unreadable, CorrectionsFailed };
 
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
 
@@ -71,6 +73,7 @@ private:
 
     QString m_documentPath;
     QString m_tempCopyPath;
+    bool m_correctionFailed = false;
     // The best suggestion of the fuzzy choice, kept for the whole run.
     QString m_strBest;
     // Change All and Ignore All answers, for the rest of this run: the word (exactly as it stands in
@@ -83,6 +86,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
 {
     m_documentPath = documentPath;
     m_tempCopyPath = tempCopyPath;
+    m_correctionFailed = false;
 
     QString fileName;
     m_trap.run(146, [&] { fileName = documentPath.split(PathSeparator).constLast(); });
@@ -110,7 +114,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
         strWord.clear(); // [238]
     }
     // [240] Letters at the very end, with nothing after them, are not looked up.
-    return Outcome::Checked;
+    return m_correctionFailed ? Outcome::CorrectionsFailed : Outcome::Checked;
 }
 
 bool SpellCheckRun::Scan::checkWord(const QString &strWord)
@@ -215,6 +219,7 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     const bool applied =
         m_trap.run(line, [&] { word::ReplaceInDocument(m_tempCopyPath, strWord, replacement); });
     event.outcome = applied ? SuspectWordEvent::Outcome::Replaced : SuspectWordEvent::Outcome::ReplaceFailed;
+    m_correctionFailed = m_correctionFailed || !applied;
     notify(event);
 }
 
@@ -367,6 +372,13 @@ SpellCheckRun::Result SpellCheckRun::execute()
         }
         if (outcome == Scan::Outcome::Unreadable) {
             finish(DocumentEvent::Outcome::Skipped, QStringLiteral("The document's text could not be read."));
+            continue;
+        }
+        // Half of the corrections is not what the run reported: such a document gets no output.
+        if (outcome == Scan::Outcome::CorrectionsFailed) {
+            finish(DocumentEvent::Outcome::SaveFailed,
+                   QStringLiteral("A correction could not be made in the working copy, so the document was not "
+                                  "saved."));
             continue;
         }
         if (!m_frontEnd.saveDocuments) {

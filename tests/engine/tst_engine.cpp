@@ -6,7 +6,10 @@
 #include "engine/DocumentCache.h"
 #include "engine/ZipPackage.h"
 
+#include "engine/XmlPart.h"
+
 #include "core/ErrorReport.h"
+#include "support/DocxFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -161,6 +164,10 @@ private slots:
     void rejectsBrokenInput_data();
     void rejectsBrokenInput();
     void entryLimits();
+    void deepButSaneNesting_data();
+    void deepButSaneNesting();
+    void memoryBudget_data();
+    void memoryBudget();
     void cacheKeepsDocumentWhileFileUnchanged();
     void cacheServesThreadsOnDifferentPaths();
 
@@ -564,6 +571,29 @@ void EngineTest::rejectsBrokenInput_data()
                                              << QStringLiteral("not a word-processing document");
     QTest::newRow("no body") << none << Fixture::documentWith("").replace("<w:body></w:body>", "") << none
                              << QStringLiteral("no body");
+    // A Latin-1 "é" where UTF-8 belongs would come back as U+FFFD after a save.
+    QTest::newRow("text not UTF-8") << none << Fixture::documentWith(paragraph(run("caf\xe9 teh"))) << none
+                                    << QStringLiteral("\"word/document.xml\" is not valid UTF-8 (byte ");
+    QTest::newRow("UTF-8 surrogate") << none << Fixture::documentWith(paragraph(run("\xed\xa0\x80"))) << none
+                                     << QStringLiteral("not valid UTF-8");
+    const int deep = 30000;
+    QTest::newRow("elements 30,000 deep")
+        << none
+        << Fixture::documentWith(paragraph(QByteArray("<w:hyperlink>").repeated(deep) + run("x")
+                                           + QByteArray("</w:hyperlink>").repeated(deep)))
+        << none << QStringLiteral("nests its elements more than 1000 levels deep");
+    const int tables = 10000;
+    QTest::newRow("tables 10,000 deep")
+        << none
+        << Fixture::documentWith(QByteArray("<w:tbl><w:tr><w:tc>").repeated(tables) + paragraph(run("x"))
+                                 + QByteArray("</w:tc></w:tr></w:tbl>").repeated(tables))
+        << none << QStringLiteral("more than 1000 levels deep");
+    // Read from one entry and written to the other, the text of the first would be lost.
+    QTest::newRow("two main parts") << QByteArray("duplicate") << none << none
+                                    << QStringLiteral("two entries named \"word/document.xml\"");
+    QTest::newRow("names differing in case") << QByteArray("case duplicate") << none << none
+                                             << QStringLiteral("two entries named \"word/document.xml\" and "
+                                                               "\"Word/Document.xml\"");
 }
 
 void EngineTest::rejectsBrokenInput()
@@ -574,7 +604,19 @@ void EngineTest::rejectsBrokenInput()
     QFETCH(QString, cause);
     const QString file = path(QStringLiteral("broken.docx"));
     QFile::remove(file);
-    if (fileBytes == "zip") {
+    if (fileBytes.endsWith("duplicate")) {
+        Fixture fixture;
+        fixture.body = paragraph(run("first"));
+        QList<QPair<QString, QByteArray>> entries;
+        for (const auto &[name, bytes] : fixture.entries())
+            entries.append({QString::fromUtf8(name), bytes});
+        const QString second = fileBytes == "duplicate" ? QStringLiteral("word/document.xml")
+                                                        : QStringLiteral("Word/Document.xml");
+        entries.append({second, Fixture::documentWith(paragraph(run("second")))});
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(orv::test::StoredZip(entries));
+    } else if (fileBytes == "zip") {
         int error = 0;
         zip_t *archive = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE, &error);
         static const char text[] = "hello";
@@ -622,6 +664,79 @@ void EngineTest::entryLimits()
     const ZipPackage bounded(bytes, file, total);
     QVERIFY(!bounded.read(QStringLiteral("word/document.xml")).isEmpty());
     QVERIFY_THROWS_EXCEPTION(orv::Failure, bounded.read(QStringLiteral("word/document.xml")));
+}
+
+void EngineTest::deepButSaneNesting_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("start"); // of the text after the replacement
+    const int tables = 300; // 900 levels of table, row and cell
+    QTest::newRow("tables 300 deep") << QByteArray("<w:tbl><w:tr><w:tc>").repeated(tables) + paragraph(run("teh"))
+            + QByteArray("</w:tc></w:tr></w:tbl>").repeated(tables)
+                                     << QStringLiteral("the\r\a\r\a");
+    const int links = 990;
+    QTest::newRow("hyperlinks 990 deep") << paragraph(QByteArray("<w:hyperlink>").repeated(links) + run("teh")
+                                                      + QByteArray("</w:hyperlink>").repeated(links))
+                                         << QStringLiteral("the\r");
+}
+
+void EngineTest::deepButSaneNesting()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, start);
+    Fixture fixture;
+    fixture.body = body;
+    const QString file = fixture.write(path(QStringLiteral("deep.docx")));
+    auto document = openDocument(file);
+    QCOMPARE(document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 1);
+    document->saveAs(file, Document::Compression::Full);
+    const QString text = openDocument(file)->mainStory().text();
+    QVERIFY2(text.startsWith(start), qPrintable(text.left(20)));
+    QVERIFY(!text.contains(QStringLiteral("teh")));
+}
+
+void EngineTest::memoryBudget_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("headroom"); // beyond the file's three copies and the part's two
+    QTest::addColumn<QString>("cause");   // empty: the part is read
+
+    const QByteArray text = paragraph(run(QByteArray(100 * 1024, 'a')));
+    QTest::newRow("text within the budget") << text << qint64(4) * 1024 * 1024 << QString();
+    QTest::newRow("text beyond the budget") << text << qint64(1024) * 1024
+                                            << QStringLiteral("(the part \"word/document.xml\" holds 100 KiB of text)");
+    QTest::newRow("markup beyond the budget") << QByteArray("<w:p><w:r/></w:p>").repeated(20000) << qint64(512) * 1024
+                                              << QStringLiteral("is too large to parse");
+    QTest::newRow("part beyond the budget") << text << qint64(-60) * 1024
+                                            << QStringLiteral("(the part \"word/document.xml\" is 10");
+    QTest::newRow("file beyond the budget") << text << qint64(-1024) * 1024 << QStringLiteral("(the file is ");
+}
+
+void EngineTest::memoryBudget()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, headroom);
+    QFETCH(QString, cause);
+    Fixture fixture;
+    fixture.body = body;
+    const QString file = fixture.write(path(QStringLiteral("budget.docx")));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString partName = QStringLiteral("word/document.xml");
+    ZipPackage::Limits limits;
+    limits.maxMemory = std::max<qint64>(0, 3 * bytes.size() + 2 * fixture.entries()["word/document.xml"].size() + headroom);
+    try {
+        const ZipPackage zip(bytes, file, limits);
+        const XmlPart part(zip.read(partName), partName, file, zip.budget());
+        QVERIFY2(cause.isEmpty(), "the part was read");
+        QVERIFY(zip.budget().used() <= zip.budget().limit());
+    } catch (const orv::Failure &failure) {
+        QVERIFY2(!cause.isEmpty(), qPrintable(failure.description()));
+        QVERIFY2(failure.description().startsWith(file + QStringLiteral(": it needs more memory than the ")),
+                 qPrintable(failure.description()));
+        QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
+    }
 }
 
 void EngineTest::cacheKeepsDocumentWhileFileUnchanged()

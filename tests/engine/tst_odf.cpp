@@ -498,6 +498,23 @@ void TestOdf::unreadableFilesGiveClearErrors_data()
     QFile file(truncated);
     QVERIFY(file.resize(file.size() / 2));
     QTest::newRow("truncated package") << truncated << QStringLiteral("not a zip package");
+
+    // Sections in sections, and lists in lists: every walker of the story would recurse this deep.
+    const QString deepSections = m_temp.filePath(QStringLiteral("deepsections.odt"));
+    writePackage(deepSections, odtEntries(contentXml(QByteArray("<text:section>").repeated(30000) + "<text:p>x</text:p>"
+                                                     + QByteArray("</text:section>").repeated(30000))));
+    QTest::newRow("sections 30,000 deep") << deepSections << QStringLiteral("more than 1000 levels deep");
+    const QString deepLists = m_temp.filePath(QStringLiteral("deeplists.fodt"));
+    QFile flat(deepLists);
+    QVERIFY(flat.open(QIODevice::WriteOnly));
+    flat.write(QByteArray(contentXml(QByteArray("<text:list><text:list-item>").repeated(10000) + "<text:p>x</text:p>"
+                                     + QByteArray("</text:list-item></text:list>").repeated(10000)))
+                   .replace("office:document-content", "office:document"));
+    flat.close();
+    QTest::newRow("flat file, lists 10,000 deep") << deepLists << QStringLiteral("more than 1000 levels deep");
+    const QString latin1 = m_temp.filePath(QStringLiteral("latin1.odt"));
+    writePackage(latin1, odtEntries(contentXml("<text:p>caf\xe9</text:p>")));
+    QTest::newRow("text not UTF-8") << latin1 << QStringLiteral("\"content.xml\" is not valid UTF-8");
 }
 
 void TestOdf::unreadableFilesGiveClearErrors()

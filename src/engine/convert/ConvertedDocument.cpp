@@ -46,9 +46,11 @@ std::unique_ptr<Document> ConvertedDocument::open(const QString &path, LegacyFor
     // LibreOffice works on a copy: the document itself is only ever read.
     const QString dir = Workspace::instance().newScratchDir();
     const QString input = QDir(dir).filePath(QStringLiteral("document.") + traits.extension);
-    if (!QFile::copy(path, input)) {
+    QFile original(path);
+    if (!original.copy(input)) {
+        const QString cause = original.errorString() + LibreOffice::spaceNote(dir);
         QDir(dir).removeRecursively();
-        failDocument(path, QStringLiteral("the file cannot be copied for conversion"));
+        failDocument(path, QStringLiteral("the file cannot be copied for conversion (%1)").arg(cause));
     }
     QString copy;
     try {

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <csignal>
@@ -25,6 +26,18 @@ QString LibreOffice::findProgram()
 QString LibreOffice::installHint()
 {
     return QStringLiteral("install LibreOffice Writer: apt-get install libreoffice-writer-nogui");
+}
+
+QString LibreOffice::spaceNote(const QString &folder)
+{
+    // LibreOffice reports a failed write only as an I/O error code; a folder without room is the
+    // usual reason, and the one a user can mend.
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() < MinFreeSpace)
+        return QStringLiteral(" (no space left on device: %1 bytes free in \"%2\")")
+            .arg(storage.bytesAvailable())
+            .arg(folder);
+    return {};
 }
 
 LibreOffice::LibreOffice(QString program, std::chrono::milliseconds timeout)
@@ -75,13 +88,17 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
 
     const QString log = QString::fromLocal8Bit(process.readAll()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw Failure(QStringLiteral("LibreOffice failed to convert it (exit code %1)%2")
+        throw Failure(QStringLiteral("LibreOffice failed to convert it (exit code %1)%2%3")
                           .arg(process.exitCode())
-                          .arg(log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
+                          .arg(spaceNote(outputDir), log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
     const QFileInfo produced(output);
     if (!produced.exists() || produced.size() == 0)
-        throw Failure(QStringLiteral("LibreOffice could not convert it%1")
-                          .arg(log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
+        throw Failure(QStringLiteral("LibreOffice could not convert it%1%2")
+                          .arg(spaceNote(outputDir), log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
+    // A full disk may also leave a cut-off file behind a successful exit.
+    const QString note = spaceNote(outputDir);
+    if (!note.isEmpty())
+        throw Failure(QStringLiteral("LibreOffice could not write the whole conversion") + note);
     return output;
 }
 

@@ -18,13 +18,20 @@ public:
     // What to tell a user who has no LibreOffice.
     static QString installHint();
 
+    // Below this much free space a folder counts as full: LibreOffice's own files alone need more.
+    static constexpr qint64 MinFreeSpace = 1024 * 1024;
+    // " (no space left on device: N bytes free in "folder")" when folder's filesystem is full, else
+    // empty: the cause to add to a failure that happened there.
+    static QString spaceNote(const QString &folder);
+
     explicit LibreOffice(QString program = findProgram(), std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     bool isAvailable() const { return !m_program.isEmpty(); }
 
     // Converts input to outputDir/<input's base name>.<extension> with the named export filter
     // and returns the new file's path. The input is only read. Throws orv::Failure with the cause
-    // (not installed, timed out, failed, produced nothing); the caller adds the document's name.
+    // (not installed, timed out, failed, produced nothing, no space left in outputDir); the caller
+    // adds the document's name.
     QString convert(const QString &input, const QString &outputDir, const QString &extension,
                     const QString &filter) const;
 

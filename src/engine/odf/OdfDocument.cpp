@@ -94,7 +94,7 @@ std::unique_ptr<Document> OdfDocument::openPackage(const QString &path, QByteArr
     // Only the manifest stays readable in an encrypted package; it says which parts are encrypted.
     QByteArray type = zip.contains(QStringLiteral("mimetype")) ? zip.read(QStringLiteral("mimetype")).trimmed() : QByteArray();
     if (zip.contains(manifestName)) {
-        const XmlPart manifest(zip.read(manifestName), manifestName, path);
+        const XmlPart manifest(zip.read(manifestName), manifestName, path, zip.budget());
         if (anyDescendantNamed(manifest.root(), "encryption-data"))
             failDocument(path, QStringLiteral("it is password-protected (encrypted OpenDocument); remove the password "
                                               "in the word processor first"));
@@ -120,7 +120,7 @@ std::unique_ptr<Document> OdfDocument::openPackage(const QString &path, QByteArr
 
     std::unique_ptr<OdfDocument> document(new OdfDocument(path, formatName));
     const QString contentName = zip.findEntry(QStringLiteral("content.xml"));
-    document->m_content.xml = std::make_unique<XmlPart>(zip.read(contentName), contentName, path);
+    document->m_content.xml = std::make_unique<XmlPart>(zip.read(contentName), contentName, path, zip.budget());
     document->m_content.names = std::make_unique<OdfNames>(document->m_content.xml->root());
     document->m_package.emplace(std::move(zip));
     if (!document->officeText())
@@ -130,7 +130,11 @@ std::unique_ptr<Document> OdfDocument::openPackage(const QString &path, QByteArr
 
 std::unique_ptr<Document> OdfDocument::openFlat(const QString &path, QByteArray data)
 {
-    auto part = std::make_unique<XmlPart>(data, QFileInfo(path).fileName(), path);
+    // The file is held, parsed in a copy, and written back on a save.
+    MemoryBudget budget;
+    if (!budget.take(3 * data.size()))
+        failDocument(path, budget.refusal(QStringLiteral("the file is %1").arg(MemoryBudget::sizeText(data.size()))));
+    auto part = std::make_unique<XmlPart>(data, QFileInfo(path).fileName(), path, budget);
     auto names = std::make_unique<OdfNames>(part->root());
     if (!OdfNames::is(part->root(), names->office("document"))) {
         if (!hasOdfName(path))
@@ -217,7 +221,7 @@ OdfDocument::Part &OdfDocument::stylesPart()
         const QString name = m_package->findEntry(QStringLiteral("styles.xml"));
         if (name.isEmpty())
             return m_styles;
-        m_styles.xml = std::make_unique<XmlPart>(m_package->read(name), name, m_path);
+        m_styles.xml = std::make_unique<XmlPart>(m_package->read(name), name, m_path, m_package->budget());
         m_styles.names = std::make_unique<OdfNames>(m_styles.xml->root());
     }
     return m_styles;

@@ -34,7 +34,7 @@ OpcPackage::OpcPackage(ZipPackage zip) : m_zip(std::move(zip))
     if (!m_zip.contains(ContentTypesPart))
         failDocument(documentName(), QStringLiteral("the zip package has no [Content_Types].xml, so it is not an "
                                                     "Office Open XML document"));
-    const XmlPart types(m_zip.read(ContentTypesPart), ContentTypesPart.mid(1), documentName());
+    const XmlPart types(m_zip.read(ContentTypesPart), ContentTypesPart.mid(1), documentName(), m_zip.budget());
     for (pugi::xml_node node : types.root().children()) {
         const QString kind = localName(node.name());
         if (kind == QLatin1String("Override")) {
@@ -64,7 +64,7 @@ std::vector<OpcPackage::Relationship> OpcPackage::relationships(const QString &s
     const QString relsPart = relationshipPartOf(sourcePart);
     if (!m_zip.contains(relsPart))
         return result;
-    const XmlPart rels(m_zip.read(relsPart), relsPart.mid(1), documentName());
+    const XmlPart rels(m_zip.read(relsPart), relsPart.mid(1), documentName(), m_zip.budget());
     for (pugi::xml_node node : rels.root().children()) {
         if (localName(node.name()) != QLatin1String("Relationship"))
             continue;

@@ -141,7 +141,8 @@ WordDocument::Part &WordDocument::loadPart(const QString &partName)
 {
     auto part = std::make_unique<Part>();
     part->entry = m_package.entryName(partName);
-    part->xml = std::make_unique<XmlPart>(m_package.readPart(partName), part->entry, documentName());
+    part->xml = std::make_unique<XmlPart>(m_package.readPart(partName), part->entry, documentName(),
+                                          m_package.zip().budget());
     part->names = std::make_unique<WordNames>(part->xml->root());
     m_parts.push_back(std::move(part));
     return *m_parts.back();
