@@ -4,7 +4,7 @@
 #                                relative symbolic links into the program folder (the programs find their
 #                                folder through the real path of the executable, so the links work)
 #   <prefix>/share/applications, metainfo, icons/hicolor, man/man1
-#                                the menu entry, AppStream metainfo, icon and manual page
+#                                the menu entry, AppStream metainfo, icon and manual pages
 include(GNUInstallDirs)
 
 set(ORVANITE_APP_ID io.github.orvanite.Orvanite)
@@ -32,6 +32,15 @@ foreach(size 48 256)
   install(FILES ${icons}/orvanite-${size}.png DESTINATION ${theme}/${size}x${size}/apps RENAME ${ORVANITE_APP_ID}.png)
 endforeach()
 
+# orvanite(1), written by hand (the window program has no --help), compressed as Debian wants it.
+set(gui_man_page ${CMAKE_BINARY_DIR}/man/orvanite.1)
+add_custom_command(OUTPUT ${gui_man_page}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/man/orvanite.1 ${gui_man_page}
+  COMMAND gzip -9nf ${gui_man_page}
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/man/orvanite.1 VERBATIM)
+add_custom_target(orvanite_gui_man_page ALL DEPENDS ${gui_man_page}.gz)
+install(FILES ${gui_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 # orvanite-batch(1), made by help2man from the program's own --help and --version.
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
@@ -58,12 +67,14 @@ set(CPACK_PACKAGE_VENDOR "The Orvanite developers")
 set(CPACK_PACKAGE_CONTACT "The Orvanite developers <orvanite@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch spelling checker for word-processor documents")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Orvanite checks and corrects the spelling of many documents at once: Word (.docx) and\n"
-  "OpenDocument text (.odt) natively, Word 97-2003 (.doc) and RTF through LibreOffice.\n"
-  "Only misspelt words are changed and every save is atomic.\n"
+  "Orvanite checks and corrects the spelling of many documents at once:\n"
+  "Word (.docx) and OpenDocument text (.odt) natively, Word 97-2003 (.doc)\n"
+  "and RTF through LibreOffice. Only misspelt words are changed, and every\n"
+  "document is saved in one step.\n"
   "\n"
   "The package has the window program orvanite and the command-line tool\n"
-  "orvanite-batch, which can split a large archive into shares for many machines.")
+  "orvanite-batch, which can split a large archive into shares for many\n"
+  "machines.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

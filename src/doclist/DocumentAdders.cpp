@@ -9,6 +9,7 @@
 #include "core/Prompts.h"
 #include "core/Settings.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QUrl>
 
@@ -119,6 +120,15 @@ void AddDroppedPaths(DocumentListModel &list, const QStringList &paths)
             MsgBox(QStringLiteral("Could not add the dropped item %1:\r\r%2").arg(path, DescribeException(std::current_exception())));
         }
     }
+}
+
+void AddCommandLinePaths(DocumentListModel &list, const QStringList &paths, const QString &currentFolder)
+{
+    const QDir current(currentFolder);
+    QStringList absolute;
+    for (const QString &path : paths)
+        absolute.append(QDir::cleanPath(current.absoluteFilePath(path)));
+    AddDroppedPaths(list, absolute);
 }
 
 } // namespace orv

@@ -92,6 +92,7 @@ private slots:
     void autoScrollTarget();
     void dropFilesAndFolders();
     void dropWithoutLocalFiles();
+    void commandLinePaths();
     void fileDialog_data();
     void fileDialog();
     void fileDialogTooManyFiles();
@@ -314,6 +315,22 @@ void DocumentListTest::dropWithoutLocalFiles()
     web.setUrls({QUrl(u"https://example.com/a.docx"_s)});
     QVERIFY(!drop(list, web));
     QCOMPARE(list.count(), 0);
+}
+
+void DocumentListTest::commandLinePaths()
+{
+    // "orvanite %F" from a file manager, or a user in a terminal: relative paths are taken from the
+    // current folder, folders are walked as a drop walks them.
+    QTemporaryDir dir;
+    makeFile(dir.filePath(u"letters/a.docx"_s));
+    makeFile(dir.filePath(u"letters/old/b.odt"_s));
+    makeFile(dir.filePath(u"report.doc"_s));
+
+    DocumentList list;
+    AddCommandLinePaths(list.entries(), {u"report.doc"_s, u"./letters/"_s, dir.filePath(u"report.doc"_s)},
+                        dir.path());
+    QCOMPARE(entries(list), (QStringList{dir.filePath(u"report.doc"_s), dir.filePath(u"letters/a.docx"_s),
+                                         dir.filePath(u"letters/old/b.odt"_s), dir.filePath(u"report.doc"_s)}));
 }
 
 void DocumentListTest::fileDialog_data()

@@ -49,6 +49,7 @@ for size in 48 256; do
     [ "$header" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "$png is not a ${size}x$size PNG (width, height: $header)"
 done
 
+[ -s "$share/man/man1/orvanite.1.gz" ] || fail "$share/man/man1/orvanite.1.gz is missing"
 man=$share/man/man1/orvanite-batch.1.gz
 if command -v help2man >/dev/null; then
     if [ ! -s "$man" ]; then

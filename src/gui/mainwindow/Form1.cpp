@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QTimer>
@@ -439,6 +440,7 @@ int RunMainWindow(QApplication &app)
     Form1 form;
     SetMainPointerOwner(&form);
     form.formLoad();
+    AddCommandLinePaths(form.listView1()->entries(), app.arguments().mid(1), QDir::currentPath());
     form.show();
     const int code = app.exec();
     SetMainPointerOwner(nullptr);
