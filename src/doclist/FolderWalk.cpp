@@ -13,7 +13,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 namespace orv {
@@ -43,23 +45,28 @@ bool isDotEntry(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Whether a directory entry is a folder; links are followed, like the system's folder listing.
-bool entryIsFolder(const QByteArray &folder, const dirent *entry)
+// One folder of the file system, whatever path leads to it.
+using FolderIdentity = std::pair<dev_t, ino_t>;
+using VisitedFolders = std::set<FolderIdentity>;
+
+// Whether the entry's type may name a folder once links are followed.
+bool mayBeFolder(unsigned char type)
 {
-    if (entry->d_type == DT_DIR)
-        return true;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-        return false;
-    struct stat info {};
-    const QByteArray full = folder + '/' + entry->d_name;
-    return ::stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+// Whether the entry's type may name a regular file once links are followed.
+bool mayBeRegularFile(unsigned char type)
+{
+    return type == DT_REG || type == DT_LNK || type == DT_UNKNOWN;
 }
 
 enum class Listing { Done, Gone, Failed };
 
-// Appends the folder's sub-folders (folder + name + separator) to nextLevel. Gone means the
-// folder denied listing or no longer exists; Failed means listing stopped for another reason.
-Listing listSubFolders(const QString &folder, QStringList &nextLevel)
+// Appends the folder's sub-folders (folder + name + separator) to nextLevel, each one only if no
+// earlier step of the walk has entered it already. Gone means the folder denied listing or no
+// longer exists; Failed means listing stopped for another reason.
+Listing listSubFolders(const QString &folder, QStringList &nextLevel, VisitedFolders &visited)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     errno = 0;
@@ -74,13 +81,22 @@ Listing listSubFolders(const QString &folder, QStringList &nextLevel)
         const dirent *entry = ::readdir(dir.get());
         if (!entry)
             return errno == 0 ? Listing::Done : Listing::Failed;
-        if (isDotEntry(entry->d_name) || !entryIsFolder(encoded, entry))
+        if (isDotEntry(entry->d_name) || !mayBeFolder(entry->d_type))
+            continue;
+        // Links are followed, like the system's folder listing; the identity is the target's.
+        struct stat info {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, 0) != 0 || !S_ISDIR(info.st_mode))
             continue;
         QCoreApplication::processEvents();
         const QString name = QFile::decodeName(entry->d_name);
-        if (name.size() >= WalkNameLimit || HasOddCharacters(name))
+        if (HasOddCharacters(name))
             continue;
-        nextLevel.append(folder + name + PathSeparator);
+        const QString path = folder + name + PathSeparator;
+        if (EncodedPathLength(path) >= WalkPathLimit)
+            continue;
+        if (!visited.insert({info.st_dev, info.st_ino}).second)
+            continue; // entered already, through another path or a link back up
+        nextLevel.append(path);
     }
 }
 
@@ -153,10 +169,21 @@ bool HasOddCharacters(const QString &name)
     return false;
 }
 
+qsizetype EncodedPathLength(const QString &path)
+{
+    return QFile::encodeName(path).size();
+}
+
 bool FileIsAccessible(const QString &path)
 {
-    // Non-blocking, so that a named pipe cannot stall the walk.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const QByteArray encoded = QFile::encodeName(path);
+    // The type first: opening a device node can have effects of its own (a tape rewinds, a
+    // terminal becomes the controlling one), and a named pipe can block.
+    struct stat before {};
+    if (::stat(encoded.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return false;
+    // Non-blocking, and checked again on the open file, in case the entry was replaced meanwhile.
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -165,14 +192,10 @@ bool FileIsAccessible(const QString &path)
     return regular;
 }
 
-bool MatchesPattern(const QString &name, const QString &pattern)
-{
-    if (pattern == u"*.*" || pattern == u"*")
-        return true;
-    return matchWildcard(name.toCaseFolded(), pattern.toCaseFolded());
-}
+namespace {
 
-void GetSubDirectories2016(QStringList &colFolders, bool bRecurse)
+// One level of the walk and, when recursing, every level below it.
+void walkLevels(QStringList &colFolders, bool bRecurse, VisitedFolders &visited)
 {
     ErrorTrap trap(QString::fromUtf16(FolderWalkLocation));
     QStringList nextLevel;
@@ -181,7 +204,7 @@ void GetSubDirectories2016(QStringList &colFolders, bool bRecurse)
 
     for (qsizetype i = 0; i < colFolders.size(); ++i) {
         const QString folder = colFolders.at(i);
-        if (IsFolder(folder) != std::optional<bool>(true) || folder.size() >= WalkNameLimit)
+        if (IsFolder(folder) != std::optional<bool>(true) || EncodedPathLength(folder) >= WalkPathLimit)
             continue;
         QCoreApplication::processEvents();
         if (!isRootFolder(folder)) {
@@ -195,7 +218,7 @@ void GetSubDirectories2016(QStringList &colFolders, bool bRecurse)
             if (isRefusedFolder(attributes))
                 continue;
         }
-        if (listSubFolders(folder, nextLevel) == Listing::Gone) {
+        if (listSubFolders(folder, nextLevel, visited) == Listing::Gone) {
             const qsizetype removed = removeFirst(colFolders, folder);
             if (removed >= 0 && removed <= i)
                 --i;
@@ -203,7 +226,7 @@ void GetSubDirectories2016(QStringList &colFolders, bool bRecurse)
     }
 
     if (trap.test(102, [&] { return bRecurse && !nextLevel.isEmpty(); }))
-        trap.run(104, [&] { GetSubDirectories2016(nextLevel, true); });
+        trap.run(104, [&] { walkLevels(nextLevel, true, visited); });
 
     for (const QString &folder : std::as_const(nextLevel)) {
         trap.run(106, [&] {
@@ -216,14 +239,27 @@ void GetSubDirectories2016(QStringList &colFolders, bool bRecurse)
     }
 }
 
+} // namespace
+
+void GetSubDirectories2016(QStringList &colFolders, bool bRecurse)
+{
+    // The folders given are entered already: a link back to one of them is not followed.
+    VisitedFolders visited;
+    for (const QString &folder : std::as_const(colFolders)) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            visited.insert({info.st_dev, info.st_ino});
+    }
+    walkLevels(colFolders, bRecurse, visited);
+}
+
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
 {
     QString base = folder;
     if (!base.endsWith(PathSeparator))
         base += PathSeparator;
-    const QByteArray encoded = QFile::encodeName(base);
     errno = 0;
-    DirHandle dir(::opendir(encoded.constData()));
+    DirHandle dir(::opendir(QFile::encodeName(base).constData()));
     if (!dir) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
@@ -240,12 +276,15 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
         const dirent *entry = ::readdir(dir.get());
         if (!entry)
             break;
-        if (isDotEntry(entry->d_name) || entryIsFolder(encoded, entry))
+        // Folders, device nodes, pipes and sockets are passed over by their type alone; links and
+        // entries of unknown type are looked at (not opened) by FileIsAccessible.
+        if (isDotEntry(entry->d_name) || !mayBeRegularFile(entry->d_type))
             continue;
         const QString name = QFile::decodeName(entry->d_name);
         if (!matchAll && !matchWildcard(name.toCaseFolded(), foldedPattern))
             continue;
-        if (FileIsAccessible(base + name))
+        const QString path = base + name;
+        if (EncodedPathLength(path) < WalkPathLimit && FileIsAccessible(path))
             names.append(name);
     }
     return names;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
+
 namespace orv {
 
 class DocumentListModel;
@@ -22,8 +24,13 @@ enum FileAttribute : int {
     AttrAlias = 1024,
 };
 
-// Longest folder path or name that is still walked, exclusive.
-inline constexpr int WalkNameLimit = 260;
+// Longest path the walk still enters or lists, exclusive: the system's limit (PATH_MAX) on a path
+// in its file-system encoding, terminating zero included. Linux has no shorter limit of its own, so
+// a document deep in a tree is found as long as the system itself can open it.
+inline constexpr int WalkPathLimit = PATH_MAX;
+
+// The number of bytes the path takes in the file-system encoding, without the terminating zero.
+qsizetype EncodedPathLength(const QString &path);
 
 // The attribute value of a path, or -1 when it cannot be examined.
 int FileAttributes(const QString &path);
@@ -32,15 +39,17 @@ int FileAttributes(const QString &path);
 // locale could not decode (U+FFFD).
 bool HasOddCharacters(const QString &name);
 
-// True when the path is a regular file that can be opened for reading.
+// True when the path is a regular file that can be opened for reading. The path's type is looked
+// at first: nothing but a regular file (after following links) is ever opened, so a device node or
+// a named pipe is never touched.
 bool FileIsAccessible(const QString &path);
-
-// Case-insensitive match of a file name against "*.ext", "*.*" or "*" (also "?" and "*" anywhere).
-bool MatchesPattern(const QString &name, const QString &pattern);
 
 // Breadth-first walk: extends colFolders (each entry ending in the separator) with the folders
 // beneath its entries, level by level, in the order the system lists them. Folders that deny
 // listing or vanished are removed. Yields to the event queue per folder.
+// Links to folders are followed, but no folder is entered twice in one walk (one folder is one
+// device and inode, whatever path leads to it): a link back to a parent ends, and a document
+// folder reached through a link as well as directly is listed once, under the path found first.
 void GetSubDirectories2016(QStringList &colFolders, bool bRecurse);
 
 // The names (not paths) of the accessible files of one folder that match the pattern, hidden

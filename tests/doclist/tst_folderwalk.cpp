@@ -1,14 +1,20 @@
+#include "doclist/DocumentAdders.h"
 #include "doclist/DocumentListModel.h"
 #include "doclist/FolderWalk.h"
 #include "core/PathHelpers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace orv;
@@ -49,6 +55,82 @@ bool runningAsRoot()
     return ::geteuid() == 0;
 }
 
+void makeLink(const QString &target, const QString &link)
+{
+    QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0,
+             qPrintable(link));
+}
+
+// Sorted, so that trees can be compared whatever order the system lists them in.
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Watches paths for being opened, by anyone, through inotify.
+class OpenWatch
+{
+public:
+    OpenWatch() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    bool watch(const QString &path)
+    {
+        return m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
+    }
+    // The number of opens seen since the last call.
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        int count = 0;
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return count;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                count += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+// Creates folders named segment inside each other below root, one step at a time through folder
+// handles, so the chain may run deeper than the system accepts in one path, and puts a file
+// "d.doc" in each. Returns the folders' paths (each with its separator).
+QStringList makeDeepChain(const QString &root, const QByteArray &segment, qsizetype bytes)
+{
+    QStringList chain;
+    QString path = root;
+    int parent = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (parent >= 0 && EncodedPathLength(path) < bytes) {
+        if (::mkdirat(parent, segment.constData(), 0755) != 0)
+            break;
+        const int child = ::openat(parent, segment.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(parent);
+        parent = child;
+        const int file = ::openat(parent, "d.doc", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (file >= 0)
+            ::close(file);
+        path += u'/' + QString::fromLatin1(segment);
+        chain.append(path + u'/');
+    }
+    if (parent >= 0)
+        ::close(parent);
+    return chain;
+}
+
 } // namespace
 
 class FolderWalkTest : public QObject
@@ -61,11 +143,14 @@ private slots:
     void skippedFolderNames_data();
     void skippedFolderNames();
     void hiddenFolderIsWalked();
-    void longPathsAreNotListed();
+    void deepPathsUpToTheSystemLimit();
+    void linkLoopsEnd_data();
+    void linkLoopsEnd();
+    void linkedDocumentFolderListedOnce();
     void deniedFolderIsDropped();
     void filesByPattern_data();
     void filesByPattern();
-    void specialFilesAreNotAccessible();
+    void specialFilesAreNeverOpened();
     void missingOrEmptyFolderHasNoFiles();
     void attributes();
     void addFolderFilesSkips();
@@ -148,25 +233,93 @@ void FolderWalkTest::hiddenFolderIsWalked()
     QCOMPARE(entries(list), QStringList{dir.path() + u"/.hidden/deeper/a.doc"_s});
 }
 
-void FolderWalkTest::longPathsAreNotListed()
+void FolderWalkTest::deepPathsUpToTheSystemLimit()
 {
+    // Folders of 100 characters, one inside the other, well past what the system accepts in a path.
     QTemporaryDir dir;
-    const QString segment(50, u'n');
-    QString path = dir.path();
-    QStringList chain;
-    while (path.size() < WalkNameLimit + 60) {
-        path += u'/' + segment;
-        chain.append(path + u'/');
-    }
-    makeFolder(path);
+    const QStringList chain = makeDeepChain(dir.path(), QByteArray(100, 'n'), WalkPathLimit + 300);
+    QVERIFY(!chain.isEmpty());
+    QVERIFY(EncodedPathLength(chain.last()) > WalkPathLimit);
 
     QStringList folders{dir.path() + u'/'};
     GetSubDirectories2016(folders, true);
-    // The first folder whose path reaches the limit is still listed, but nothing below it.
-    qsizetype firstLong = 0;
-    while (chain.at(firstLong).size() < WalkNameLimit)
-        ++firstLong;
-    QCOMPARE(folders.mid(1), chain.mid(0, firstLong + 1));
+    const QStringList documents = CollectFolderFiles(folders, u"*.doc"_s);
+    // GNU rm removes a tree deeper than one path can name; QDir cannot.
+    QCOMPARE(QProcess::execute(u"rm"_s, {u"-rf"_s, dir.path()}), 0);
+
+    // Every folder and document the system can still name is found, hundreds of characters deep.
+    QStringList reachable;
+    QStringList reachableDocuments;
+    for (const QString &folder : chain) {
+        if (EncodedPathLength(folder) < WalkPathLimit)
+            reachable.append(folder);
+        if (EncodedPathLength(folder + u"d.doc"_s) < WalkPathLimit)
+            reachableDocuments.append(folder + u"d.doc"_s);
+    }
+    QVERIFY(reachable.size() < chain.size());
+    QVERIFY(EncodedPathLength(reachableDocuments.last()) > 3000);
+    QCOMPARE(folders.mid(1), reachable);
+    QCOMPARE(documents, reachableDocuments);
+}
+
+void FolderWalkTest::linkLoopsEnd_data()
+{
+    // Links inside the tree R, which holds top.doc, a/x.doc and b/y.doc.
+    QTest::addColumn<QStringList>("links"); // pairs: link (relative to R), target as written
+    QTest::newRow("a/up -> ..") << QStringList{u"a/up"_s, u".."_s};
+    QTest::newRow("a/up -> .. and b/up -> ..") << QStringList{u"a/up"_s, u".."_s, u"b/up"_s, u".."_s};
+    QTest::newRow("a/self -> .") << QStringList{u"a/self"_s, u"."_s};
+    QTest::newRow("a/root -> R, absolute") << QStringList{u"a/root"_s, u"<R>"_s};
+    QTest::newRow("a/to-b -> ../b, b/to-a -> ../a") << QStringList{u"a/to-b"_s, u"../b"_s, u"b/to-a"_s, u"../a"_s};
+}
+
+void FolderWalkTest::linkLoopsEnd()
+{
+    QFETCH(QStringList, links);
+    QTemporaryDir dir;
+    const QString r = dir.path() + u"/R"_s;
+    for (const char *name : {"top.doc", "a/x.doc", "b/y.doc"}) {
+        makeFolder(QFileInfo(r + u'/' + QString::fromLatin1(name)).path());
+        makeFile(r + u'/' + QString::fromLatin1(name));
+    }
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2)
+        makeLink(QString(links.at(i + 1)).replace(u"<R>"_s, r), r + u'/' + links.at(i));
+    const QStringList realDocuments{r + u"/top.doc"_s, r + u"/a/x.doc"_s, r + u"/b/y.doc"_s};
+
+    QStringList folders{r + u'/'};
+    GetSubDirectories2016(folders, true);
+    QCOMPARE(sorted(folders), sorted({r + u'/', r + u"/a/"_s, r + u"/b/"_s}));
+    QCOMPARE(sorted(CollectFolderFiles(folders, u"*.doc"_s)), sorted(realDocuments));
+
+    // A dropped folder goes through the same walk.
+    DocumentListModel list;
+    AddDroppedPaths(list, {r});
+    QCOMPARE(sorted(entries(list)), sorted(realDocuments));
+}
+
+void FolderWalkTest::linkedDocumentFolderListedOnce()
+{
+    // Users link their document folders: a link to a folder outside the tree is followed, a second
+    // path to a folder inside it lists that folder's documents only once.
+    QTemporaryDir dir;
+    const QString r = dir.path() + u"/R"_s;
+    const QString outside = dir.path() + u"/elsewhere/reports"_s;
+    makeFolder(r + u"/real"_s);
+    makeFolder(outside);
+    makeFile(r + u"/real/inside.doc"_s);
+    makeFile(outside + u"/outside.doc"_s);
+    makeLink(r + u"/real"_s, r + u"/alias"_s);
+    makeLink(outside, r + u"/reports"_s);
+
+    QStringList folders{r + u'/'};
+    GetSubDirectories2016(folders, true);
+    const QStringList documents = CollectFolderFiles(folders, u"*.doc"_s);
+
+    QCOMPARE(documents.size(), 2);
+    QVERIFY(documents.contains(r + u"/reports/outside.doc"_s));
+    const bool viaAlias = documents.contains(r + u"/alias/inside.doc"_s);
+    QVERIFY(viaAlias || documents.contains(r + u"/real/inside.doc"_s));
+    QCOMPARE(folders.size(), 3); // R, reports and one of real and alias
 }
 
 void FolderWalkTest::deniedFolderIsDropped()
@@ -219,17 +372,44 @@ void FolderWalkTest::filesByPattern()
     QCOMPARE(toSet(GetFilesInFolder(dir.path() + u'/', pattern)), toSet(expected));
 }
 
-void FolderWalkTest::specialFilesAreNotAccessible()
+void FolderWalkTest::specialFilesAreNeverOpened()
 {
     QTemporaryDir dir;
     makeFile(dir.filePath(u"real.doc"_s));
     QVERIFY(QFile::link(dir.filePath(u"real.doc"_s), dir.filePath(u"link.doc"_s)));
     QVERIFY(QFile::link(dir.filePath(u"missing.doc"_s), dir.filePath(u"dangling.doc"_s)));
-    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.doc"_s)).constData(), 0644) == 0);
+    const QString pipe = dir.filePath(u"pipe.doc"_s);
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    // A device node of its own where the system allows making one (the null device), else a link
+    // to the system's: either way the walk meets a device node.
+    QString device = dir.filePath(u"device.doc"_s);
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        QVERIFY(errno == EPERM);
+        QVERIFY(QFile::link(u"/dev/null"_s, device));
+        device = u"/dev/null"_s;
+    }
+    makeFolder(dir.filePath(u"sub"_s));
+    QVERIFY(QFile::link(device, dir.filePath(u"sub/device-link.doc"_s)));
+    QVERIFY(QFile::link(pipe, dir.filePath(u"sub/pipe-link.doc"_s)));
 
-    // A named pipe must neither block the search nor be listed.
+    OpenWatch watch;
+    QVERIFY(watch.watch(pipe));
+    QVERIFY(watch.watch(device));
+    // The watch itself works: an open of the node is seen.
+    QFile probe(device);
+    QVERIFY(probe.open(QIODevice::ReadOnly));
+    probe.close();
+    QCOMPARE(watch.opens(), 1);
+
     QCOMPARE(toSet(GetFilesInFolder(dir.path(), u"*.doc"_s)), (QSet<QString>{u"real.doc"_s, u"link.doc"_s}));
+    QStringList folders{dir.path() + u'/'};
+    GetSubDirectories2016(folders, true);
+    QCOMPARE(toSet(CollectFolderFiles(folders, u"*.*"_s)),
+             (QSet<QString>{dir.filePath(u"real.doc"_s), dir.filePath(u"link.doc"_s)}));
+    QVERIFY(!FileIsAccessible(pipe));
+    QVERIFY(!FileIsAccessible(device));
     QVERIFY(!FileIsAccessible(dir.path()));
+    QCOMPARE(watch.opens(), 0);
 }
 
 void FolderWalkTest::missingOrEmptyFolderHasNoFiles()
