@@ -24,7 +24,10 @@ public:
     virtual QString input(const QString &prompt, const QString &title, const QString &initialText) = 0;
 
     // The multi-select file-open dialog. Returns "" on cancel, the full path for one chosen file,
-    // or the folder followed by each name, all separated by NUL characters, for several.
+    // or the folder followed by each name, all separated by NUL characters, for several in one
+    // folder. Several files from different folders come as an empty folder followed by each full
+    // path, separated the same way. The filter holds the choices separated by ";;", first shown
+    // first.
     virtual QString openFiles(const QString &title, const QString &filter) = 0;
 
     // The folder picker, opened at startFolder. Returns the chosen folder without a trailing

@@ -15,13 +15,20 @@
 
 namespace orv {
 
+QString AddFilesFilter()
+{
+    return QStringLiteral("MS Word Files (*.do*);;"
+                          "All supported documents (*.docx *.docm *.dotx *.dotm *.doc *.dot *.odt *.ott *.fodt *.rtf);;"
+                          "All files (*)");
+}
+
 void AddFilesByDialog(DocumentListModel &list)
 {
     ErrorTrap trap(QString::fromUtf16(AddFilesLocation));
     QString result;
     try {
         result = Prompts::instance().openFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-                                               QStringLiteral("MS Word Files (*.do*)"));
+                                               AddFilesFilter());
         if (result.size() > FileDialogResultCapacity)
             throw Failure(QStringLiteral("The file name buffer is too small"), FileDialogBufferTooSmall);
     } catch (const Failure &failure) {
@@ -45,8 +52,13 @@ void AddFilesByDialog(DocumentListModel &list)
         trap.run(108, [&] { list.AddDocument(parts.value(0)); });
         return;
     }
+    // Without a folder (files from several folders) each part is a full path, taken as returned
+    // like a single file.
     for (qsizetype i = 1; i < parts.size(); ++i)
-        trap.run(110, [&] { list.AddDocument(FixBackslashes(parts.at(0) + PathSeparator + parts.at(i))); });
+        trap.run(110, [&] {
+            list.AddDocument(parts.at(0).isEmpty() ? parts.at(i)
+                                                   : FixBackslashes(parts.at(0) + PathSeparator + parts.at(i)));
+        });
 }
 
 void AddFolderByExtension(DocumentListModel &list, PointerOwner &window)

@@ -20,8 +20,13 @@ inline constexpr char16_t AddFolderLocation[] = u"in Trallivex2021/08/31.Form1.P
 inline constexpr int FileDialogResultCapacity = 32767;
 inline constexpr int FileDialogBufferTooSmall = 20476;
 
+// The file dialog's choices: Word files first, as the dialog has always opened, then every format
+// the program reads, then all files.
+QString AddFilesFilter();
+
 // "Add Word File(s)": the multi-select file dialog; one chosen file is appended as returned,
-// several as folder + separator + name, normalised. Too large a selection adds nothing and says so.
+// several in one folder as folder + separator + name, normalised, several from different folders
+// as their full paths. Too large a selection adds nothing and says so.
 void AddFilesByDialog(DocumentListModel &list);
 
 // "Add All Word File(s) In Folder": asks for an extension and a folder (remembering both in the

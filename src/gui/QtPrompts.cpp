@@ -7,8 +7,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -18,6 +23,34 @@ DialogRunner *g_runner = nullptr;
 QWidget *dialogParent()
 {
     return QApplication::activeWindow();
+}
+
+// The program's texts break lines with carriage returns ("\r\r" before a second paragraph); Qt's
+// labels break only at line feeds.
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// Room the title bar takes besides the title: the window's icon and its close, minimise and
+// maximise buttons, with their margins.
+constexpr int TitleBarChromeWidth = 180;
+
+// A short text ("Done.") makes a box so narrow that the window manager cuts its title or drops it:
+// keep the box wide enough for the title in a title bar's usual bold, larger font.
+void keepTitleInView(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarChromeWidth;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 } // namespace
 
@@ -44,7 +77,9 @@ MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgButto
     }
     const QMessageBox::StandardButtons qtButtons =
         buttons == MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
-    QMessageBox box(qtIcon, title.isEmpty() ? AppTitle() : title, text, qtButtons, dialogParent());
+    QMessageBox box(qtIcon, title.isEmpty() ? AppTitle() : title, withLineFeeds(text), qtButtons, dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    keepTitleInView(box);
     const int answer = box.exec();
     if (buttons == MsgButtons::YesNo)
         return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
@@ -54,23 +89,40 @@ MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgButto
 QString QtPrompts::input(const QString &prompt, const QString &title, const QString &initialText)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(dialogParent(), title.isEmpty() ? AppTitle() : title, prompt,
-                                                 QLineEdit::Normal, initialText, &ok);
+    const QString answer = QInputDialog::getText(dialogParent(), title.isEmpty() ? AppTitle() : title,
+                                                 withLineFeeds(prompt), QLineEdit::Normal, initialText, &ok);
     return ok ? answer : QString();
 }
 
-QString QtPrompts::openFiles(const QString &title, const QString &filter)
+QString FileDialogResult(const QStringList &files)
 {
-    const QStringList files = QFileDialog::getOpenFileNames(dialogParent(), title, QString(), filter);
     if (files.isEmpty())
         return QString();
     if (files.size() == 1)
         return QDir::toNativeSeparators(files.first());
-    // Several files: the folder, then the names, separated by NUL characters.
-    QString result = QDir::toNativeSeparators(QFileInfo(files.first()).absolutePath());
-    for (const QString &file : files)
-        result += QChar(u'\0') + QFileInfo(file).fileName();
+    const QChar nul(u'\0');
+    const QString folder = QFileInfo(files.first()).absolutePath();
+    const bool oneFolder = std::all_of(files.cbegin(), files.cend(), [&folder](const QString &file) {
+        return QFileInfo(file).absolutePath() == folder;
+    });
+    QString result;
+    if (oneFolder) {
+        // The folder, then the names.
+        result = QDir::toNativeSeparators(folder);
+        for (const QString &file : files)
+            result += nul + QFileInfo(file).fileName();
+    } else {
+        // A selection from several folders (a search, recent files, typed paths): no folder, then
+        // each full path.
+        for (const QString &file : files)
+            result += nul + QDir::toNativeSeparators(file);
+    }
     return result;
+}
+
+QString QtPrompts::openFiles(const QString &title, const QString &filter)
+{
+    return FileDialogResult(QFileDialog::getOpenFileNames(dialogParent(), title, QString(), filter));
 }
 
 QString QtPrompts::pickFolder(const QString &title, const QString &startFolder)

@@ -2,9 +2,16 @@
 
 #include "core/Prompts.h"
 
+#include <QStringList>
+
 class QDialog;
 
 namespace orv {
+
+// The text Prompts::openFiles returns for the files a file dialog returned: "" for none, the path
+// of a single file, the folder and the names when every file lies in that folder, and otherwise
+// an empty folder followed by each full path; the parts are separated by NUL characters.
+QString FileDialogResult(const QStringList &files);
 
 // Shows the program's designed dialogs (the correction dialog) modally. Tests install a script that
 // plays the user instead.

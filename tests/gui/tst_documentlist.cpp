@@ -4,10 +4,16 @@
 #include "core/Settings.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempSettings.h"
+#include "gui/QtPrompts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +102,9 @@ private slots:
     void fileDialog_data();
     void fileDialog();
     void fileDialogTooManyFiles();
+    void fileDialogResult_data();
+    void fileDialogResult();
+    void fileDialogThroughQt();
     void folderByExtension();
     void folderByExtensionCancelled();
     void folderByExtensionReportsFailedSaves();
@@ -346,6 +355,9 @@ void DocumentListTest::fileDialog_data()
         << QStringList{u"/docs/c.doc"_s, u"/docs/a.doc"_s, u"/docs/b.txt"_s};
     QTest::newRow("root folder") << (u"/"_s + nul + u"a.doc"_s + nul + u"b.doc"_s)
                                  << QStringList{u"/a.doc"_s, u"/b.doc"_s};
+    QTest::newRow("two folders: full paths")
+        << (nul + u"/docs/a/x.doc"_s + nul + u"/docs/b/y.doc"_s)
+        << QStringList{u"/docs/a/x.doc"_s, u"/docs/b/y.doc"_s};
 }
 
 void DocumentListTest::fileDialog()
@@ -363,6 +375,13 @@ void DocumentListTest::fileDialog()
     QCOMPARE(prompts.records.size(), 1);
     QCOMPARE(prompts.records.first().kind, PromptRecord::OpenFiles);
     QCOMPARE(prompts.records.first().text, u"Add File(s) - Hold Ctrl to select multiple files"_s);
+    const QStringList filters = prompts.records.first().title.split(u";;"_s);
+    QCOMPARE(filters.size(), 3);
+    QCOMPARE(filters.at(0), u"MS Word Files (*.do*)"_s);
+    QVERIFY(filters.at(1).startsWith(u"All supported documents ("_s));
+    for (const char *pattern : {"*.docx", "*.doc", "*.odt", "*.ott", "*.fodt", "*.rtf"})
+        QVERIFY2(filters.at(1).contains(QString::fromLatin1(pattern)), pattern);
+    QCOMPARE(filters.at(2), u"All files (*)"_s);
 }
 
 void DocumentListTest::fileDialogTooManyFiles()
@@ -382,6 +401,70 @@ void DocumentListTest::fileDialogTooManyFiles()
     QCOMPARE(messages.first().text, u"You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."_s);
     QCOMPARE(messages.first().title, QString()); // the application title
     QCOMPARE(messages.first().icon, MsgIcon::None);
+}
+
+void DocumentListTest::fileDialogResult_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("result");
+    const QChar nul(u'\0');
+
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("one") << QStringList{u"/docs/a.doc"_s} << u"/docs/a.doc"_s;
+    QTest::newRow("one folder") << QStringList{u"/docs/b.doc"_s, u"/docs/a.odt"_s}
+                                << (u"/docs"_s + nul + u"b.doc"_s + nul + u"a.odt"_s);
+    QTest::newRow("root folder") << QStringList{u"/a.doc"_s, u"/b.doc"_s} << (u"/"_s + nul + u"a.doc"_s + nul + u"b.doc"_s);
+    QTest::newRow("two folders") << QStringList{u"/docs/a/x.doc"_s, u"/docs/b/y.doc"_s}
+                                 << (nul + u"/docs/a/x.doc"_s + nul + u"/docs/b/y.doc"_s);
+    QTest::newRow("a folder and its sub-folder") << QStringList{u"/docs/x.doc"_s, u"/docs/sub/x.doc"_s}
+                                                 << (nul + u"/docs/x.doc"_s + nul + u"/docs/sub/x.doc"_s);
+}
+
+void DocumentListTest::fileDialogResult()
+{
+    QFETCH(QStringList, files);
+    QTEST(FileDialogResult(files), "result");
+}
+
+void DocumentListTest::fileDialogThroughQt()
+{
+    // The real dialog, offscreen: two documents from two folders typed as full paths, as a search
+    // or the recent files would give them.
+    QTemporaryDir dir;
+    const QString first = dir.filePath(u"a/x.doc"_s);
+    const QString second = dir.filePath(u"b/y.doc"_s);
+    makeFile(first);
+    makeFile(second);
+    makeFile(dir.filePath(u"a/y.doc"_s)); // what joining the second name to the first folder gave
+
+    QtPrompts qtPrompts;
+    Prompts::install(&qtPrompts);
+    const auto uninstall = qScopeGuard([] { Prompts::install(nullptr); });
+    QStringList shownFilters;
+    bool driven = false;
+    std::function<void()> drive = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, drive);
+            return;
+        }
+        shownFilters = dialog->nameFilters();
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        name->setText(u'"' + first + u"\" \""_s + second + u'"');
+        driven = true;
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, drive);
+    DocumentList list;
+
+    AddFilesByDialog(list.entries());
+
+    QVERIFY(driven);
+    QCOMPARE(entries(list), (QStringList{first, second}));
+    QCOMPARE(shownFilters.size(), 3);
+    QCOMPARE(shownFilters.first(), u"MS Word Files (*.do*)"_s);
+    QCOMPARE(shownFilters.last(), u"All files (*)"_s);
 }
 
 void DocumentListTest::folderByExtension()
