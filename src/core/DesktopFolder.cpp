@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace orv {
@@ -15,7 +16,12 @@ QString DesktopFolderFrom(const QString &location)
 
 QString GetDesktopFolder()
 {
-    return DesktopFolderFrom(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    // A fresh account may have no desktop folder (none is made until a desktop session makes one):
+    // results then go to the home folder, which always exists, rather than to a folder that does not.
+    QString location = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (location.isEmpty() || !QFileInfo(location).isDir())
+        location = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return DesktopFolderFrom(location);
 }
 
 } // namespace orv

@@ -4,7 +4,8 @@
 
 namespace orv {
 
-// The user's desktop folder followed by "/". Throws Failure when the desktop has no location.
+// The user's desktop folder (the XDG one) followed by "/", or the home folder followed by "/" when
+// there is no desktop folder. Throws Failure when neither has a location.
 QString GetDesktopFolder();
 
 // The same rule for a given location: "" has no folder (Failure), anything else gets "/" appended.

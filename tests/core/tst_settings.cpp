@@ -5,7 +5,10 @@
 #include "core/Settings.h"
 #include "core/DesktopFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orv;
@@ -23,6 +26,8 @@ private slots:
     void titleFromProductName_data();
     void titleFromProductName();
     void desktopFolderGetsSeparator();
+    void desktopFolderOrHome_data();
+    void desktopFolderOrHome();
 };
 
 void TestSettings::storeKeepsTextsUnderQuenmarkOrvanite()
@@ -127,6 +132,47 @@ void TestSettings::desktopFolderGetsSeparator()
     QCOMPARE(DesktopFolderFrom(QStringLiteral("/home/user/Desktop")), QStringLiteral("/home/user/Desktop/"));
     QVERIFY_THROWS_EXCEPTION(Failure, DesktopFolderFrom(QString()));
     QVERIFY(GetDesktopFolder().endsWith(u'/'));
+}
+
+void TestSettings::desktopFolderOrHome_data()
+{
+    QTest::addColumn<QString>("userDirs"); // the XDG_DESKTOP_DIR line of user-dirs.dirs, or none
+    QTest::addColumn<QString>("makeFolder"); // below the home folder, or none
+    QTest::addColumn<QString>("expected"); // below the home folder
+
+    QTest::newRow("fresh account: no desktop folder") << QString() << QString() << QStringLiteral("/");
+    QTest::newRow("Desktop exists") << QString() << QStringLiteral("Desktop") << QStringLiteral("/Desktop/");
+    QTest::newRow("XDG desktop folder exists")
+        << QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"") << QStringLiteral("Schreibtisch")
+        << QStringLiteral("/Schreibtisch/");
+    QTest::newRow("XDG desktop folder missing, Desktop exists")
+        << QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"") << QStringLiteral("Desktop") << QStringLiteral("/");
+}
+
+void TestSettings::desktopFolderOrHome()
+{
+    QFETCH(QString, userDirs);
+    QFETCH(QString, makeFolder);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config")));
+    if (!userDirs.isEmpty()) {
+        QFile dirs(home.filePath(QStringLiteral(".config/user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write(userDirs.toUtf8() + '\n');
+    }
+    if (!makeFolder.isEmpty())
+        QVERIFY(QDir(home.path()).mkpath(makeFolder));
+
+    QCOMPARE(GetDesktopFolder(), home.path() + expected);
 }
 
 QTEST_MAIN(TestSettings)
