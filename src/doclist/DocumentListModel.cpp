@@ -101,7 +101,8 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    // The tooltip shows the whole path, however narrow the column.
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
         return m_entries.at(index.row());
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,18 +17,51 @@
 #include <QWidget>
 #include <QtEndian>
 
+// Resources of a static library are registered by hand, outside any namespace.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(Form1);
+}
+
 namespace orv {
+
+QIcon ApplicationIcon()
+{
+    initIconResources();
+    const QIcon icon(QStringLiteral(":/orvanite/orvanite.png"));
+    if (icon.isNull())
+        throw Failure(QStringLiteral("The application icon is missing"));
+    return icon;
+}
 
 QColor ButtonFaceColor()
 {
     return QApplication::palette().color(QPalette::Active, QPalette::Button);
 }
 
+SurfaceColors ButtonFaceColors()
+{
+    const QPalette system = QApplication::palette();
+    return {system.color(QPalette::Active, QPalette::Button), system.color(QPalette::Active, QPalette::ButtonText),
+            system.color(QPalette::Disabled, QPalette::ButtonText)};
+}
+
+SurfaceColors WhiteSurfaceColors()
+{
+    return {QColor(Qt::white), QColor(Qt::black), QColor(0x6d, 0x6d, 0x6d)};
+}
+
 namespace {
-void paintBackground(QWidget &widget, const QColor &color)
+// A forced background always comes with the text colours that go with it: left to the desktop
+// theme, a dark theme's light text would be drawn on a light background.
+void paintBackground(QWidget &widget, const SurfaceColors &colors)
 {
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, color);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Window, colors.background);
+    palette.setColor(QPalette::Active, QPalette::WindowText, colors.text);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colors.text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, colors.disabledText);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }
@@ -39,9 +73,14 @@ bool takesButtonFace(const QWidget *widget)
 }
 } // namespace
 
+void SetSurfaceColors(QWidget &window, const SurfaceColors &colors)
+{
+    paintBackground(window, colors);
+}
+
 void SetFormColors(QWidget &window)
 {
-    const QColor face = ButtonFaceColor();
+    const SurfaceColors face = ButtonFaceColors();
     paintBackground(window, face);
     const QList<QWidget *> controls = window.findChildren<QWidget *>();
     for (QWidget *control : controls) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
@@ -11,11 +12,31 @@ class QWidget;
 
 namespace orv {
 
+// The program's icon, shown by every window. Throws Failure when it is missing from the program.
+QIcon ApplicationIcon();
+
 // The system's button-face colour: windows given it follow the user's colour scheme.
 QColor ButtonFaceColor();
 
+// A background the program sets itself, with the text colours drawn on it.
+struct SurfaceColors
+{
+    QColor background;
+    QColor text;
+    QColor disabledText;
+};
+
+// The button face with the system's button text, so both follow the user's colour scheme.
+SurfaceColors ButtonFaceColors();
+// The main window's designed white, with black text whatever the desktop theme.
+SurfaceColors WhiteSurfaceColors();
+
+// Gives the widget (and through it every child that does not paint its own) the background and its
+// text colours.
+void SetSurfaceColors(QWidget &window, const SurfaceColors &colors);
+
 // Gives the window and its option buttons, check boxes, frames and labels the button-face
-// background. Other controls keep their colours.
+// background and the text colours that go with it. Other controls keep their colours.
 void SetFormColors(QWidget &window);
 
 // The skin of the main window: when <programFolder>/x/o.cjs exists, the button-face colours are

@@ -1,5 +1,6 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TempSettings.h"
+#include "support/WidgetChecks.h"
 
 #include "gui/doclist/DocumentList.h"
 #include "gui/Appearance.h"
@@ -11,6 +12,7 @@
 #include "gui/samples/Samples.h"
 #include "word/Word1.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -107,6 +109,11 @@ private slots:
     void pointerValuesShowTheirCursors();
     void closingEndsTheProgram();
     void progressTextIsShownAsGiven();
+    void listColumnKeepsFileNamesInView();
+    void mnemonicsDoNotClash();
+    void textsShowInFull();
+    void readableInADarkTheme_data();
+    void readableInADarkTheme();
 };
 
 void TestForm1::designedLayout_data()
@@ -184,9 +191,15 @@ void TestForm1::firstStart()
     QCOMPARE(s.calls.count(QStringLiteral("samples")), 2); // nothing recorded, so tried twice
     QCOMPARE(s.form->windowTitle(), QStringLiteral("Orvanite"));
     QVERIFY(!s.form->windowIcon().isNull());
+    // The other windows (the correction dialog, message boxes) show the program's icon too.
+    QCOMPARE(QApplication::windowIcon().pixmap(32).toImage(), ApplicationIcon().pixmap(32).toImage());
     QCOMPARE(AppTitle(), QStringLiteral("Orvanite"));
     const auto *list = s.child<DocumentList>("ListView1");
     QCOMPARE(list->entries().headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Word File(s)"));
+    QCOMPARE(list->columnWidth(0), 467);
+    // Shown, the column keeps its width instead of filling the list.
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
     QCOMPARE(list->columnWidth(0), 467);
 
     QVERIFY(s.child<QRadioButton>("Option1")->isChecked());
@@ -594,6 +607,74 @@ void TestForm1::progressTextIsShownAsGiven()
     QCOMPARE(s.form->progressValue(), 50);
     QCOMPARE(s.form->progressText(), QStringLiteral("Checking 100% of C:/a%p.docx"));
     QCOMPARE(bar->text(), QStringLiteral("Checking 100% of C:/a%p.docx"));
+}
+
+void TestForm1::listColumnKeepsFileNamesInView()
+{
+    StartUp s;
+    s.form->formLoad();
+    auto *list = s.child<DocumentList>("ListView1");
+    const QString longPath = QStringLiteral("/home/user/Documents/") + QStringLiteral("Quarterly Reports/").repeated(5)
+        + QStringLiteral("report.docx");
+    list->AddDocument(longPath);
+    list->publishPending();
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+
+    const QModelIndex entry = list->entries().index(0);
+    QCOMPARE(entry.data(Qt::ToolTipRole).toString(), longPath);
+    // Too long for the column, the path loses its middle: the file name stays in view.
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+    QVERIFY(list->fontMetrics().horizontalAdvance(longPath) > list->columnWidth(0));
+}
+
+void TestForm1::mnemonicsDoNotClash()
+{
+    StartUp s;
+    QStringList keys;
+    for (const QString &mnemonic : test::buttonMnemonics(*s.form)) {
+        if (mnemonic.startsWith(QStringLiteral("PushButton4="))) // "...": a button of the output folder
+            continue;
+        const QString key = mnemonic.section(u'=', 1);
+        QVERIFY2(!key.isEmpty(), qPrintable(mnemonic));
+        QVERIFY2(!keys.contains(key), qPrintable(mnemonic + QStringLiteral(" clashes")));
+        keys << key;
+    }
+    QCOMPARE(keys.size(), 5);
+}
+
+void TestForm1::textsShowInFull()
+{
+    // Run at 96 dpi, and by CTest once more at 144 dpi (a screen scale of 1.5).
+    StartUp s;
+    s.form->formLoad();
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    const QStringList clipped = test::clippedTexts(*s.form);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+}
+
+void TestForm1::readableInADarkTheme_data()
+{
+    QTest::addColumn<bool>("skin");
+    QTest::newRow("designed white") << false;
+    QTest::newRow("with the skin file") << true;
+}
+
+void TestForm1::readableInADarkTheme()
+{
+    QFETCH(bool, skin);
+    test::DarkTheme dark;
+    StartUp s;
+    if (skin) {
+        QVERIFY(QDir(s.programFolder.path()).mkpath(QStringLiteral("x")));
+        QFile file(s.programFolder.filePath(QStringLiteral("x/o.cjs")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    s.form->formLoad();
+    QCOMPARE(s.form->palette().color(QPalette::Window), skin ? QColor(0x30, 0x30, 0x30) : QColor(Qt::white));
+    const QStringList unreadable = test::unreadableTexts(*s.form);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestForm1)

@@ -1,5 +1,8 @@
 #include "support/ScriptedPrompts.h"
 
+#include "support/WidgetChecks.h"
+
+#include "gui/Appearance.h"
 #include "gui/correction/Form2.h"
 
 #include <QApplication>
@@ -7,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using namespace orv;
@@ -56,6 +60,9 @@ private slots:
     void textBoxSelectsAllWhenItGetsTheFocus();
     void buttonsShowTheHandUnlessBusy();
     void loadsWithoutCursorFileSilently();
+    void mnemonicsAndIcon();
+    void textsShowInFull();
+    void readableInADarkTheme();
 };
 
 void TestForm2::init()
@@ -73,13 +80,13 @@ void TestForm2::designedLayout_data()
     QTest::newRow("Label2") << u"Label2"_s << QRect(120, 165, 2010, 225) << u"Possibly spelled wrong:"_s;
     QTest::newRow("Text1") << u"Text1"_s << QRect(2280, 120, 5640, 375) << QString();
     QTest::newRow("lstLdMatches") << u"lstLdMatches"_s << QRect(120, 570, 7800, 2085) << QString();
-    QTest::newRow("PushButton3") << u"PushButton3"_s << QRect(120, 2760, 3840, 405) << u"Change"_s;
-    QTest::newRow("PushButton5") << u"PushButton5"_s << QRect(4080, 2760, 3840, 405) << u"Change All"_s;
-    QTest::newRow("PushButton1") << u"PushButton1"_s << QRect(120, 3270, 3840, 405) << u"Ignore"_s;
-    QTest::newRow("PushButton6") << u"PushButton6"_s << QRect(4080, 3270, 3840, 405) << u"Ignore All"_s;
-    QTest::newRow("PushButton4") << u"PushButton4"_s << QRect(120, 3780, 7800, 405) << u"Cancel"_s;
+    QTest::newRow("PushButton3") << u"PushButton3"_s << QRect(120, 2760, 3840, 405) << u"&Change"_s;
+    QTest::newRow("PushButton5") << u"PushButton5"_s << QRect(4080, 2760, 3840, 405) << u"Change &All"_s;
+    QTest::newRow("PushButton1") << u"PushButton1"_s << QRect(120, 3270, 3840, 405) << u"&Ignore"_s;
+    QTest::newRow("PushButton6") << u"PushButton6"_s << QRect(4080, 3270, 3840, 405) << u"I&gnore All"_s;
+    QTest::newRow("PushButton4") << u"PushButton4"_s << QRect(120, 3780, 7800, 405) << u"Ca&ncel"_s;
     QTest::newRow("PushButton2") << u"PushButton2"_s << QRect(120, 5010, 7290, 405)
-                                 << u"Fix Spelling With Selected Word"_s;
+                                 << u"&Fix Spelling With Selected Word"_s;
 }
 
 void TestForm2::designedLayout()
@@ -105,7 +112,9 @@ void TestForm2::designedLayout()
         QVERIFY(push->font().bold());
     } else if (auto *label = qobject_cast<QLabel *>(control)) {
         QCOMPARE(label->text(), text);
-        QCOMPARE(label->font().pointSizeF(), 9.0);
+        // The label's text only fits its designed width in the dialog font's smaller size.
+        QCOMPARE(label->font().pointSizeF(), 8.25);
+        QVERIFY(label->font().bold());
     }
 }
 
@@ -144,6 +153,13 @@ void TestForm2::answers_data()
     QTest::newRow("fix with selected") << u"pick3 PushButton2"_s << QString() << u"ten"_s << false << false;
     QTest::newRow("change all") << u"pick2 PushButton5"_s << QString() << u"the"_s << false << true;
     QTest::newRow("ignore all") << u"PushButton6"_s << QString() << u"\u00a7"_s << false << true;
+    // The keyboard and the mouse without the buttons.
+    QTest::newRow("Enter in the text box changes") << u"enter"_s << u"their"_s << u"their"_s << false << false;
+    QTest::newRow("Enter on a suggestion changes to it") << u"current3 enter"_s << QString() << u"ten"_s << false << false;
+    QTest::newRow("double-click on a suggestion") << u"double2"_s << QString() << u"the"_s << false << false;
+    QTest::newRow("Alt+I ignores") << u"alt+I"_s << QString() << u"\u00a7"_s << false << false;
+    QTest::newRow("Alt+A changes all") << u"pick2 alt+A"_s << QString() << u"the"_s << false << true;
+    QTest::newRow("Alt+N cancels") << u"alt+N"_s << QString() << QString() << true << false;
 }
 
 void TestForm2::answers()
@@ -161,15 +177,29 @@ void TestForm2::answers()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (!typed.isNull())
         dialog.Text1()->setText(typed);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     for (const QString &step : action.split(u' ')) {
-        if (step.startsWith(u"pick"))
+        if (step.startsWith(u"pick")) {
             clickItem(dialog, step.mid(4).toInt() - 1);
-        else if (step == u"close")
+        } else if (step.startsWith(u"current")) {
+            dialog.lstLdMatches()->setFocus();
+            dialog.lstLdMatches()->setCurrentRow(step.mid(7).toInt() - 1);
+        } else if (step.startsWith(u"double")) {
+            QListWidget *list = dialog.lstLdMatches();
+            const QPoint at = list->visualItemRect(list->item(step.mid(6).toInt() - 1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else if (step == u"enter") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (step.startsWith(u"alt+")) {
+            QTest::keySequence(QApplication::focusWidget(), QKeySequence(step));
+        } else if (step == u"close")
             dialog.close();
         else
             button(dialog, qPrintable(step))->click();
     }
-    QVERIFY(!dialog.isVisible());
+    QTRY_VERIFY(!dialog.isVisible()); // a mnemonic presses its button briefly, as a click would
+
     QCOMPARE(strCorrection(), correction);
     QCOMPARE(Form2::bCancel(), cancelAfter);
     QCOMPARE(dialog.forRestOfRun(), forRestOfRun);
@@ -278,6 +308,48 @@ void TestForm2::loadsWithoutCursorFileSilently()
     Form2 dialog;
     QVERIFY(!dialog.hasHandCursor());
     QVERIFY(prompts.messages().isEmpty());
+}
+
+void TestForm2::mnemonicsAndIcon()
+{
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    const QStringList mnemonics = test::buttonMnemonics(dialog);
+    QCOMPARE(mnemonics.size(), 6);
+    QSet<QString> keys;
+    for (const QString &mnemonic : mnemonics) {
+        const QString key = mnemonic.section(u'=', 1);
+        QVERIFY2(!key.isEmpty(), qPrintable(mnemonic));
+        QVERIFY2(!keys.contains(key), qPrintable(mnemonic + u" clashes"_s));
+        keys.insert(key);
+    }
+    QVERIFY(button(dialog, "PushButton3")->isDefault());
+
+    // The program's own icon, not the system's default window icon.
+    QVERIFY(!dialog.windowIcon().isNull());
+    QCOMPARE(dialog.windowIcon().pixmap(32).toImage(), ApplicationIcon().pixmap(32).toImage());
+}
+
+void TestForm2::textsShowInFull()
+{
+    // Run at 96 dpi, and by CTest once more at 144 dpi (a screen scale of 1.5).
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    fill(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList clipped = test::clippedTexts(dialog);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u"; "_s)));
+}
+
+void TestForm2::readableInADarkTheme()
+{
+    test::DarkTheme dark;
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(0x30, 0x30, 0x30)); // the dark button face
+    const QStringList unreadable = test::unreadableTexts(dialog);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(u"; "_s)));
 }
 
 QTEST_MAIN(TestForm2)

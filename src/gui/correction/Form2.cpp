@@ -6,8 +6,8 @@
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
 
-#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,6 +55,11 @@ Form2::Form2(QWidget *parent)
     buttonFont.setBold(true);
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setFont(buttonFont);
+    // In the window's 9 pt its text is a few pixels wider than the designed label; 8.25 pt, the
+    // classic dialog size, shows it whole at every screen scale.
+    QFont labelFont = font();
+    labelFont.setPointSizeF(8.25);
+    ui->Label2->setFont(labelFont);
     setFixedSize(shownClientSize());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -65,6 +70,10 @@ Form2::Form2(QWidget *parent)
     connect(ui->PushButton5, &QPushButton::clicked, this, &Form2::PushButton5_Click);
     connect(ui->PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
     connect(ui->lstLdMatches, &QListWidget::itemClicked, this, &Form2::lstLdMatches_Click);
+    connect(ui->lstLdMatches, &QListWidget::itemDoubleClicked, this, &Form2::lstLdMatches_DblClick);
+    // Enter is Change wherever the focus is; on a suggestion it changes to that suggestion.
+    ui->PushButton3->setDefault(true);
+    ui->lstLdMatches->installEventFilter(this);
 
     // Hover feedback: the buttons show the hand; the surface, the label, the list and the text box
     // take it back.
@@ -128,7 +137,7 @@ void Form2::Form_Load()
     if (trap.test(100, [] { return FileExists(handCursorPath()); }))
         trap.run(102, [&] { m_handCursor = LoadCursorFile(handCursorPath()); });
     trap.run(104, [&] { SetFormColors(*this); });
-    trap.run(106, [&] { setWindowIcon(QApplication::windowIcon()); });
+    trap.run(106, [&] { setWindowIcon(ApplicationIcon()); });
 }
 
 void Form2::done(int result)
@@ -222,6 +231,16 @@ void Form2::lstLdMatches_Click()
     Text1_GotFocus();
 }
 
+// A double-click (or Enter) on a suggestion: that suggestion is the replacement, as if it had been
+// clicked and Change pressed.
+void Form2::lstLdMatches_DblClick()
+{
+    if (!ui->lstLdMatches->currentItem())
+        return;
+    lstLdMatches_Click();
+    PushButton3_Click();
+}
+
 void Form2::Text1_GotFocus()
 {
     ui->Text1->setSelection(0, ui->Text1->text().size());
@@ -231,6 +250,13 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->Text1 && event->type() == QEvent::FocusIn)
         Text1_GotFocus();
+    if (watched == ui->lstLdMatches && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->lstLdMatches->currentItem()) {
+            lstLdMatches_DblClick();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

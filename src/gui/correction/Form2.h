@@ -72,6 +72,7 @@ private:
     void PushButton5_Click();
     void PushButton6_Click();
     void lstLdMatches_Click();
+    void lstLdMatches_DblClick();
     void Text1_GotFocus();
     void unload();
 

@@ -29,6 +29,7 @@ DocumentList::DocumentList(QWidget *parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideMiddle);
     // Pressing and moving an entry reorders it; it never starts a drag out of the list.
     setDragEnabled(false);
     setAcceptDrops(true);

@@ -25,7 +25,9 @@ public:
     DocumentListModel &entries() { return m_entries; }
     const DocumentListModel &entries() const { return m_entries; }
 
-    // The single column: header " Word File(s)", 7000 twips wide.
+    // The single column: header " Word File(s)", 7000 twips wide, not stretched to the list's
+    // width. Entries too long for it lose the middle of their path, so the file name stays in view;
+    // the tooltip of an entry shows its full path.
     void SetUpColumn();
 
     // Shorthands for the model's own members.
@@ -50,7 +52,6 @@ public:
     // The icon file shown as the pointer while an entry is dragged; by default drag.ico in the
     // program folder.
     void setDragIconPath(const QString &path);
-    QString dragIconPath() const { return m_dragIconPath; }
 
     bool dragActive() const { return m_dragActive; }
 

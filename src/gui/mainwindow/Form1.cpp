@@ -26,23 +26,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Resources of a static library are registered by hand, outside any namespace.
-static void initForm1Resources()
-{
-    Q_INIT_RESOURCE(Form1);
-}
-
 namespace orv {
 
 namespace {
 const QString FormLoadLocation = QStringLiteral("in Trallivex2021/08/31.Form1.Form_Load ");
 const QString PushButton4Location = QStringLiteral("in Trallivex2021/08/31.Form1.PushButton4_Click ");
-
-// The designed sizes are in twips; the window uses 15 twips per pixel.
-constexpr int twips(int value)
-{
-    return (value + 7) / 15;
-}
 
 // The form whose start-up is running the word processor probe, which ends the program through a
 // plain function pointer.
@@ -71,7 +59,6 @@ Form1::Form1(QWidget *parent) : Form1(defaultHooks(), parent) {}
 
 Form1::Form1(Hooks hooks, QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1>()), m_hooks(std::move(hooks))
 {
-    initForm1Resources();
     ui->setupUi(this);
     setUpControls();
     connectHandlers();
@@ -85,6 +72,9 @@ Form1::~Form1()
 
 void Form1::setUpControls()
 {
+    // The designed white surface, with black text whatever the desktop theme.
+    SetSurfaceColors(*this, WhiteSurfaceColors());
+
     // Designer files store whole points only; the buttons are designed at 11.25 pt.
     QFont buttonFont(QStringLiteral("Arial"));
     buttonFont.setPointSizeF(11.25);
@@ -164,15 +154,14 @@ void Form1::formLoad()
 
     trap.run(126, [&] { setWindowTitle(QString::fromUtf16(ProductName)); });
     trap.run(126, [&] {
-        const QIcon icon(QStringLiteral(":/orvanite/orvanite.png"));
-        if (icon.isNull())
-            throw Failure(QStringLiteral("The application icon is missing"));
+        const QIcon icon = ApplicationIcon();
         setWindowIcon(icon);
+        // Every other window (the correction dialog, message boxes) shows it too.
+        QApplication::setWindowIcon(icon);
     });
     trap.run(126, [] { SetAppTitle(); });
 
-    trap.run(128, [&] { ui->ListView1->entries().setHeaderText(QStringLiteral(" Word File(s)")); });
-    trap.run(130, [&] { ui->ListView1->setColumnWidth(0, twips(7000)); });
+    trap.run(128, [&] { ui->ListView1->SetUpColumn(); });
 
     // A stored mode that is no number takes the branch of the automatic mode.
     const bool automatic =

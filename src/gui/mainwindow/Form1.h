@@ -76,8 +76,6 @@ public:
     int mousePointer() const override;
     void setMousePointer(int value) override;
     bool hasCustomCursor() const { return m_customCursor.has_value(); }
-    // Where the hover feedback is wired; Form2 and others may reuse it for their own buttons.
-    HandPointerFeedback &pointerFeedback() { return *m_pointerFeedback; }
 
 public slots:
     // Handlers whose behaviour belongs to the document list, the run and the samples.
