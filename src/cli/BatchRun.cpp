@@ -152,7 +152,7 @@ int BatchRun::execute()
 
     int corrections = 0;
     for (const ReportRow &row : std::as_const(m_rows))
-        corrections += row.correction.isEmpty() ? 0 : 1;
+        corrections += row.places;
     m_console.note(QStringLiteral("%1 of %2 documents %3, %4 failed; %5 suspect words, %6 corrected%7.")
                        .arg(saved)
                        .arg(inShare)

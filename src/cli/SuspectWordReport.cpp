@@ -17,6 +17,8 @@ QString outcomeName(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::Replaced: return QStringLiteral("replaced");
+    case Outcome::NotFound: return QStringLiteral("not-found");
+    case Outcome::Unchanged: return QStringLiteral("unchanged");
     case Outcome::Ignored: return QStringLiteral("ignored");
     case Outcome::NoCandidate: return QStringLiteral("no-candidate");
     case Outcome::KnownWord: return QStringLiteral("known-word");
@@ -30,6 +32,8 @@ QString reasonFor(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::Replaced: return QString();
+    case Outcome::NotFound: return QStringLiteral("no place was left to change: an earlier correction replaced the word");
+    case Outcome::Unchanged: return QStringLiteral("the correction is the word itself");
     case Outcome::Ignored: return QStringLiteral("ignored");
     case Outcome::NoCandidate: return QStringLiteral("no suggestion is similar enough to the word");
     case Outcome::KnownWord: return QStringLiteral("the suggestions include the word itself");
@@ -68,7 +72,8 @@ ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
         row.correction = event.correction;
     row.outcome = outcomeName(event.outcome);
     row.reason = reasonFor(event.outcome);
-    if (event.outcome == Outcome::ReplaceFailed)
+    row.places = event.places;
+    if (event.outcome == Outcome::ReplaceFailed || event.outcome == Outcome::NotFound)
         row.reason += QStringLiteral(" (") + event.correction + u')';
     return row;
 }
@@ -81,9 +86,11 @@ ReportFormat ReportFormatFor(const QString &path)
 QByteArray ReportCsv(const QList<ReportRow> &rows)
 {
     QString text = csvLine({QStringLiteral("document"), QStringLiteral("word"), QStringLiteral("suggestions"),
-                            QStringLiteral("correction"), QStringLiteral("outcome"), QStringLiteral("reason")});
+                            QStringLiteral("correction"), QStringLiteral("outcome"), QStringLiteral("reason"),
+                            QStringLiteral("places")});
     for (const ReportRow &row : rows)
-        text += csvLine({row.document, row.word, row.suggestions.join(u'|'), row.correction, row.outcome, row.reason});
+        text += csvLine({row.document, row.word, row.suggestions.join(u'|'), row.correction, row.outcome, row.reason,
+                         QString::number(row.places)});
     return text.toUtf8();
 }
 
@@ -99,6 +106,7 @@ QByteArray ReportJson(const QList<ReportRow> &rows)
                       row.correction.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(row.correction));
         object.insert(QStringLiteral("outcome"), row.outcome);
         object.insert(QStringLiteral("reason"), row.reason);
+        object.insert(QStringLiteral("places"), row.places);
         array.append(object);
     }
     return QJsonDocument(array).toJson(QJsonDocument::Indented);

@@ -15,8 +15,10 @@ struct ReportRow
     QString word;
     QStringList suggestions;
     QString correction; // the chosen correction, "" when none was applied
-    QString outcome;    // replaced, no-candidate, replace-failed, ignored, known-word, cancelled
+    // replaced, not-found, unchanged, no-candidate, replace-failed, ignored, known-word, cancelled
+    QString outcome;
     QString reason;     // why no correction was applied; "" when one was
+    int places = 0;     // how many places the correction changed in the document
 
     static ReportRow fromEvent(const run::SuspectWordEvent &event);
 };
@@ -26,11 +28,12 @@ enum class ReportFormat { Csv, Json };
 ReportFormat ReportFormatFor(const QString &path);
 
 // CSV after RFC 4180: a header line, CRLF line ends, fields quoted when they hold a comma, a quote,
-// CR or LF (quotes doubled). The suggestions are one field, separated by "|".
+// CR or LF (quotes doubled). The suggestions are one field, separated by "|". The columns: document,
+// word, suggestions, correction, outcome, reason, places.
 QByteArray ReportCsv(const QList<ReportRow> &rows);
 
 // A JSON array of objects with the keys document, word, suggestions (an array), correction (null when
-// none), outcome and reason.
+// none), outcome, reason and places (a number).
 QByteArray ReportJson(const QList<ReportRow> &rows);
 
 // Writes the rows to path in the format its name selects, atomically (the old file stays until the new

@@ -37,21 +37,107 @@ QString foldCase(const QString &text)
 
 namespace {
 
-// The matches of needle (folded) in text, whose folded form is haystack.
+// The code point that ends just before position, or that starts at position; 0 outside the text.
+char32_t codePointBefore(QStringView text, qsizetype position)
+{
+    if (position <= 0 || position > text.size())
+        return 0;
+    const QChar low = text.at(position - 1);
+    if (low.isLowSurrogate() && position >= 2 && text.at(position - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(position - 2), low);
+    return low.unicode();
+}
+
+char32_t codePointAt(QStringView text, qsizetype position)
+{
+    if (position < 0 || position >= text.size())
+        return 0;
+    const QChar high = text.at(position);
+    if (high.isHighSurrogate() && position + 1 < text.size() && text.at(position + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(high, text.at(position + 1));
+    return high.unicode();
+}
+
+int width(char32_t code)
+{
+    return QChar::requiresSurrogates(code) ? 2 : 1;
+}
+
+bool isApostrophe(char32_t code)
+{
+    return code == U'\'' || code == U'\u2019';
+}
+
+// Whitespace ends a token; so do the paragraph, cell, line and page marks of a story's text.
+bool endsToken(QChar c)
+{
+    return c.isSpace() || c == QChar(u'\a');
+}
+
+} // namespace
+
+bool StandaloneWords::isOnItsOwn(qsizetype start, qsizetype length) const
+{
+    if (length <= 0 || start < 0 || start + length > m_text.size())
+        return false;
+    if (neighbourJoins(start, -1) || neighbourJoins(start + length, +1))
+        return false;
+    if (start < m_tokenStart || start >= m_tokenEnd) {
+        m_tokenStart = start;
+        while (m_tokenStart > 0 && !endsToken(m_text.at(m_tokenStart - 1)))
+            --m_tokenStart;
+        m_tokenEnd = start + length;
+        while (m_tokenEnd < m_text.size() && !endsToken(m_text.at(m_tokenEnd)))
+            ++m_tokenEnd;
+        m_tokenProse = tokenIsProse(m_tokenStart, m_tokenEnd);
+    }
+    return m_tokenProse;
+}
+
+// Whether the character on one side of a run (direction -1: before position, +1: at position) makes
+// the run part of something longer.
+bool StandaloneWords::neighbourJoins(qsizetype position, int direction) const
+{
+    const char32_t next = direction < 0 ? codePointBefore(m_text, position) : codePointAt(m_text, position);
+    if (next == 0)
+        return false;
+    if (QChar::isLetter(next) || QChar::isDigit(next))
+        return true;
+    if (!isApostrophe(next))
+        return false;
+    const char32_t beyond = direction < 0 ? codePointBefore(m_text, position - 1) : codePointAt(m_text, position + 1);
+    return beyond != 0 && QChar::isLetter(beyond);
+}
+
+bool StandaloneWords::tokenIsProse(qsizetype start, qsizetype end) const
+{
+    for (qsizetype i = start; i < end;) {
+        const char32_t code = codePointAt(m_text, i);
+        i += width(code);
+        if (QChar::isDigit(code) || code == U'@' || code == U'/' || code == U'\\')
+            return false;
+        if (code == U'.' && i < end && QChar::isLetter(codePointAt(m_text, i)))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The matches of needle (folded) in text, whose folded form is haystack, that are words on their own.
 std::vector<TextMatch> wholeWordMatches(const QString &text, const QString &haystack, const QString &needle)
 {
     std::vector<TextMatch> matches;
     const qsizetype length = needle.size();
     if (length == 0 || haystack.size() < length)
         return matches;
+    const StandaloneWords words(text);
     qsizetype from = 0;
     while (true) {
         const qsizetype at = haystack.indexOf(needle, from);
         if (at < 0)
             break;
-        const bool letterBefore = at > 0 && isWordLetter(text.at(at - 1));
-        const bool letterAfter = at + length < text.size() && isWordLetter(text.at(at + length));
-        if (letterBefore || letterAfter) {
+        if (!words.isOnItsOwn(at, length)) {
             from = at + 1;
             continue;
         }

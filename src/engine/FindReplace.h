@@ -3,6 +3,7 @@
 #include "engine/CharMap.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <vector>
@@ -10,10 +11,34 @@
 // Find and replace as every format of the engine does it, on character maps (see CharMap.h).
 namespace orv::word::engine {
 
-// Only the letters A-Z and a-z delimit words: a match touching one of them on either side is part
-// of a longer word and is left alone ("wich" is not replaced inside "sandwich", but it is in "wich,"
-// and "wich2").
+// The letters the spelling scan cuts words from: A-Z and a-z.
 bool isWordLetter(QChar c);
+
+// Whether the characters [start, start + length) of text, a run of letters, are a word on its own,
+// the only kind of word that is looked up or replaced:
+// - neither neighbour is a letter (any script) or a decimal digit: "wich" in "sandwich", "éwich" or
+//   "wich2" is part of something longer;
+// - neither neighbour is an apostrophe (' or U+2019) with a letter on its far side: the pieces of
+//   "don't", "O'Brien's" and "rock'n'roll" are no words;
+// - the token around it (up to whitespace, a paragraph, cell, line or page mark) holds no digit and
+//   no "@", "/", "\\" or "." followed by a letter: addresses, paths, file names and codes such as
+//   "GR-2024-teh" are not prose.
+// Judging many runs of one text, StandaloneWords keeps the verdict on the last token it looked at.
+class StandaloneWords
+{
+public:
+    explicit StandaloneWords(QStringView text) : m_text(text) {}
+    bool isOnItsOwn(qsizetype start, qsizetype length) const;
+
+private:
+    bool neighbourJoins(qsizetype position, int direction) const;
+    bool tokenIsProse(qsizetype start, qsizetype end) const;
+
+    QStringView m_text;
+    mutable qsizetype m_tokenStart = -1;
+    mutable qsizetype m_tokenEnd = -1;
+    mutable bool m_tokenProse = false;
+};
 
 // Simple case folding, one code point for one: the result has the same length as text, so positions
 // in it are positions in text.
@@ -25,7 +50,8 @@ struct TextMatch
     int length = 0;
 };
 
-// The whole-word matches of find in text, letter case ignored, in order and not overlapping.
+// The matches of find in text that are words on their own (see StandaloneWords), letter case
+// ignored, in order and not overlapping.
 std::vector<TextMatch> findWholeWords(const QString &text, const QString &find);
 
 // The replacement with its case adjusted to the matched text: a match in capitals (at least two
@@ -37,7 +63,8 @@ QString adjustCase(const QString &matched, const QString &replacement);
 // left empty, mark kept spaces); it calls map.detach(piece) when it removes the piece's node.
 using PieceChanged = std::function<void(CharMap &map, int piece)>;
 
-// Replaces every whole-word match of find in the map by replacement, case adjusted. A match that
+// Replaces every match of find in the map that is a word on its own (judged on the map's own text)
+// by replacement, case adjusted. A match that
 // touches a fixed piece (a tab, a break, a mark) is left alone. Returns the number of replacements.
 int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged);
 

@@ -51,7 +51,8 @@ public:
 
 // The answer of the correction dialog, in the program-wide form: "" cancels the run, "§" ignores
 // the word, any other text replaces it. forRestOfRun: the same word (same letters, same case) gets
-// the same answer for the rest of the run without asking (Change All, Ignore All).
+// the same answer for the rest of the run without asking (Change All, Ignore All); a Change All
+// runs its replace-all once per document, at the word's first occurrence there.
 struct DialogAnswer
 {
     QString correction;
@@ -74,7 +75,10 @@ public:
 struct SuspectWordEvent
 {
     enum class Outcome {
-        Replaced,       // correction applied to the working copy
+        Replaced,       // the correction changed at least one place of the working copy (see places)
+        NotFound,       // the correction was applied but changed no place: an earlier one of this
+                        // document had already replaced the word everywhere
+        Unchanged,      // the correction is the word itself, character for character: nothing to do
         Ignored,        // the user (or an earlier Ignore All) left it
         NoCandidate,    // automatic mode: no suggestion scored above 0, the word stays
         KnownWord,      // dialog mode: the suggestions contain the word itself, so it counts as correct
@@ -86,7 +90,8 @@ struct SuspectWordEvent
     QString word;
     QStringList suggestions; // all of them, in the speller's order
     Outcome outcome = Outcome::Ignored;
-    QString correction;      // the replacement, for Replaced and ReplaceFailed
+    QString correction;      // the correction as chosen, for Replaced, NotFound, Unchanged and ReplaceFailed
+    int places = 0;          // how many places the replace-all changed (main text, text boxes, header, footer)
     bool automatic = false;  // chosen by the fuzzy score rather than by the user
     bool remembered = false; // answered by an earlier Change All / Ignore All
 };

@@ -1,5 +1,6 @@
 #include "run/SpellCheckRun.h"
 
+#include "correction/CorrectionCase.h"
 #include "correction/FuzzyCompare.h"
 #include "run/WorkingCopy.h"
 #include "run/Yielder.h"
@@ -7,6 +8,7 @@
 #include "core/MousePointer.h"
 #include "core/PathHelpers.h"
 #include "core/Prompts.h"
+#include "engine/FindReplace.h"
 #include "word/CheckSpelling.h"
 #include "word/Word1.h"
 #include "word/WordApplication.h"
@@ -79,6 +81,9 @@ private:
     // Change All and Ignore All answers, for the rest of this run: the word (exactly as it stands in
     // the text) and its replacement, or the ignore marker.
     QHash<QString, QString> m_answerForRestOfRun;
+    // The words whose Change All has run its replace-all in this document: their later occurrences
+    // here are already replaced.
+    QSet<QString> m_changedAllHere;
 };
 
 SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
@@ -87,6 +92,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_documentPath = documentPath;
     m_tempCopyPath = tempCopyPath;
     m_correctionFailed = false;
+    m_changedAllHere.clear();
 
     QString fileName;
     m_trap.run(146, [&] { fileName = documentPath.split(PathSeparator).constLast(); });
@@ -98,18 +104,24 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     if (!m_trap.run(154, [&] { strText = word::ReadDocumentText(tempCopyPath); }))
         return Outcome::Unreadable;
 
+    // Only a run of letters that is a word on its own is looked up; the pieces of contractions,
+    // addresses, paths and codes are passed over without a word.
+    const word::engine::StandaloneWords words(strText);
     QString strWord;
+    qsizetype wordStart = 0;
     const qsizetype length = strText.size();
     for (qsizetype j = 0; j < length; ++j) {
         m_yielder.request(); // [160]
         const QChar ch = strText.at(j);
         if (isAsciiLetter(ch)) { // [162]
-            strWord += ch;       // [164]
+            if (strWord.isEmpty())
+                wordStart = j;
+            strWord += ch; // [164]
             continue;
         }
         if (strWord.isEmpty()) // [166]
             continue;
-        if (!checkWord(strWord))
+        if (words.isOnItsOwn(wordStart, strWord.size()) && !checkWord(strWord))
             return Outcome::Cancelled;
         strWord.clear(); // [238]
     }
@@ -142,7 +154,14 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord)
         if (*remembered == IgnoreMarker()) {
             event.outcome = SuspectWordEvent::Outcome::Ignored;
             notify(event);
+        } else if (m_changedAllHere.contains(strWord)) {
+            // The replace-all at the first occurrence in this document changed this one too.
+            event.correction = *remembered;
+            event.outcome = *remembered == strWord ? SuspectWordEvent::Outcome::Unchanged
+                                                   : SuspectWordEvent::Outcome::NotFound;
+            notify(event);
         } else {
+            m_changedAllHere.insert(strWord);
             replace(event, 234, strWord, *remembered);
         }
         return true;
@@ -201,8 +220,10 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord)
         notify(event);
         return false; // [230]
     }
-    if (answer.forRestOfRun)
+    if (answer.forRestOfRun) {
         m_answerForRestOfRun.insert(strWord, answer.correction);
+        m_changedAllHere.insert(strWord);
+    }
     if (answer.correction == IgnoreMarker()) { // [232]
         event.outcome = SuspectWordEvent::Outcome::Ignored;
         notify(event);
@@ -216,9 +237,21 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
                                   const QString &replacement)
 {
     event.correction = replacement;
+    if (replacement == strWord) {
+        event.outcome = SuspectWordEvent::Outcome::Unchanged;
+        notify(event);
+        return;
+    }
+    // The correction in the suspect word's lower form; the replace-all gives each match its case.
+    const QString lowerForm = correction::LowerFormOfCorrection(strWord, replacement);
+    int places = 0;
     const bool applied =
-        m_trap.run(line, [&] { word::ReplaceInDocument(m_tempCopyPath, strWord, replacement); });
-    event.outcome = applied ? SuspectWordEvent::Outcome::Replaced : SuspectWordEvent::Outcome::ReplaceFailed;
+        m_trap.run(line, [&] { places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm); });
+    event.places = places;
+    if (!applied)
+        event.outcome = SuspectWordEvent::Outcome::ReplaceFailed;
+    else
+        event.outcome = places > 0 ? SuspectWordEvent::Outcome::Replaced : SuspectWordEvent::Outcome::NotFound;
     m_correctionFailed = m_correctionFailed || !applied;
     notify(event);
 }
@@ -309,7 +342,18 @@ SpellCheckRun::Result SpellCheckRun::execute()
     for (int i = 1; i <= n; ++i) {
         DocumentEvent done;
         done.position = i;
+        // Both paths start empty for each document, so a failure below never reuses the previous
+        // document's copy or output.
+        QString tempCopyPath;
+        QString outputPath;
+        bool copyMade = false;
+        // Once a document's outcome is final its working copy is of no use: it goes, and so does the
+        // parsed document the engine kept for it, so copies of the user's documents never pile up.
         auto finish = [&](DocumentEvent::Outcome outcome, const QString &reason = QString()) {
+            if (copyMade) {
+                DeleteFileQuietly(tempCopyPath);
+                word::EngineDocumentSource()->discard(tempCopyPath, nullptr);
+            }
             done.outcome = outcome;
             done.reason = reason;
             if (observer)
@@ -331,10 +375,6 @@ SpellCheckRun::Result SpellCheckRun::execute()
         if (observer)
             observer->documentStarted(i, n, path);
 
-        // Both paths start empty for each document, so a failure below never reuses the previous
-        // document's copy or output.
-        QString tempCopyPath;
-        QString outputPath;
         trap.run(124, [&] {
             const QString folder =
                 m_frontEnd.workingFolder.isEmpty() ? TempFolder() : m_frontEnd.workingFolder;
@@ -360,6 +400,7 @@ SpellCheckRun::Result SpellCheckRun::execute()
                 throw Failure(QStringLiteral("No working copy name for %1.").arg(path));
             CopyToWorkingCopy(path, tempCopyPath);
         });
+        copyMade = copied;
         if (!copied || !FileExists(tempCopyPath)) { // [142]
             finish(DocumentEvent::Outcome::Skipped, QStringLiteral("The working copy could not be made."));
             continue;

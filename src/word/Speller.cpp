@@ -230,8 +230,11 @@ QStringList Speller::suggestions(const QString &word) const
             const std::vector<std::string> found = h->suggest(*encoded);
             m_suggestPool->giveBack(std::move(h));
             result.reserve(qsizetype(found.size()));
-            for (const std::string &s : found)
-                result.append(m_codec->decode(s));
+            for (const std::string &s : found) {
+                QString suggestion = m_codec->decode(s);
+                if (!splitsWord(word, suggestion))
+                    result.append(std::move(suggestion));
+            }
             const std::lock_guard<std::mutex> lock(m_cacheMutex);
             ++m_suggestCalls;
         }
@@ -239,6 +242,21 @@ QStringList Speller::suggestions(const QString &word) const
     const std::lock_guard<std::mutex> lock(m_cacheMutex);
     m_suggestionCache.insert(word, result);
     return result;
+}
+
+bool Speller::splitsWord(const QString &word, const QString &suggestion)
+{
+    if (suggestion.size() != word.size() + 1)
+        return false;
+    const QStringView split(suggestion);
+    for (qsizetype cut = 1; cut < word.size(); ++cut) {
+        if (split.at(cut) != u' ' && split.at(cut) != u'-')
+            continue;
+        if (split.left(cut).compare(QStringView(word).left(cut), Qt::CaseInsensitive) == 0
+            && split.mid(cut + 1).compare(QStringView(word).mid(cut), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 int Speller::suggestCalls() const

@@ -61,9 +61,15 @@ public:
     // encoding is not in it.
     bool isCorrect(const QString &word) const;
 
-    // Hunspell's suggestions for a misspelt word, in Hunspell's order; empty for a correctly spelt
-    // word (and for one the dictionary's encoding cannot hold).
+    // Hunspell's suggestions for a misspelt word, in Hunspell's order, without the ones that only
+    // split the word (see splitsWord); empty for a correctly spelt word (and for one the
+    // dictionary's encoding cannot hold).
     QStringList suggestions(const QString &word) const;
+
+    // Whether suggestion is word cut in two by one space or hyphen ("until l", "T eh", "aft-re"):
+    // Hunspell offers these, they keep every letter so a similarity score always prefers them, and
+    // they are never what the writer meant. Letter case is ignored.
+    static bool splitsWord(const QString &word, const QString &suggestion);
 
     // How many times suggest() really ran (the rest came from the cache).
     int suggestCalls() const;

@@ -48,14 +48,16 @@ QString ReadDocumentText(const QString &strPath)
     return text;
 }
 
-void ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace)
+int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace)
 {
+    int places = 0;
     const std::unique_ptr<WordApplication> word = WordApplication::create();
     word->Documents().Open(strPath);
 
     // The main story: the selection lies at its start after opening.
     applyFindSettings(word->Selection().Find(), strFind, strReplace);
     word->Selection().Find().Execute(wdReplaceAll);
+    places += word->Selection().Find().ReplacedCount();
 
     // The text boxes among the floating shapes.
     const int shapeCount = word->ActiveDocument().Shapes().Count();
@@ -68,6 +70,7 @@ void ReplaceInDocument(const QString &strPath, const QString &strFind, const QSt
         word->Selection().Find().Replacement.ClearFormatting();
         applyFindSettings(word->Selection().Find(), strFind, strReplace);
         word->Selection().Find().Execute(wdReplaceAll);
+        places += word->Selection().Find().ReplacedCount();
     }
 
     // The header and the footer of the current page, reached through the print view.
@@ -77,15 +80,18 @@ void ReplaceInDocument(const QString &strPath, const QString &strFind, const QSt
     view.setSeekView(wdSeekCurrentPageHeader);
     applyFindSettings(word->Selection().Find(), strFind, strReplace);
     word->Selection().Find().Execute(wdReplaceAll);
+    places += word->Selection().Find().ReplacedCount();
     view.setSeekView(wdSeekCurrentPageFooter);
     applyFindSettings(word->Selection().Find(), strFind, strReplace);
     word->Selection().Find().Execute(wdReplaceAll);
+    places += word->Selection().Find().ReplacedCount();
     view.setType(previousViewType);
 
     word->Application().setDisplayAlerts(false);
     // The working copy is saved over itself, quickly; the final save compresses fully.
     word->ActiveDocument().SaveAs(strPath, engine::Document::Compression::Fast);
     word->Quit();
+    return places;
 }
 
 void SaveDocumentAs(const QString &strPath, const QString &strNewPath)

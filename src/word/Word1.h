@@ -10,9 +10,10 @@ namespace orv::word {
 // The document's main-story text: paragraphs end with "\r", cells and rows with "\r\a".
 QString ReadDocumentText(const QString &strPath);
 
-// Replaces strFind by strReplace (whole words, letter case ignored and adjusted) through the main
-// story, every text box and the header and footer of the first page, and saves the document in place.
-void ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace);
+// Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through the
+// main story, every text box and the header and footer of the first page, and saves the document in
+// place. Returns how many places changed.
+int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace);
 
 // Writes the document at strPath to strNewPath in its own format, atomically; strPath is unchanged.
 void SaveDocumentAs(const QString &strPath, const QString &strNewPath);

@@ -28,6 +28,7 @@ SpellingSuggestion SpellingSuggestions::Item(int index) const
 
 bool WordFind::Execute(int replace)
 {
+    m_replacedCount = 0;
     WordApplication &app = m_application;
     WordDocument &document = app.ActiveDocument();
     if (replace != wdReplaceAll)
@@ -49,8 +50,8 @@ bool WordFind::Execute(int replace)
     if (unsupported)
         throw Failure(QStringLiteral("Find.Execute on %1: the find setting %2 = True is not supported.")
                           .arg(document.describe(), QLatin1String(unsupported)));
-    // Whole words only, whatever MatchWholeWord says: a replacement inside a longer word would turn
-    // a corrected "wich" into "sandwhich". Forward and Wrap need no handling either: a replace-all
+    // Words on their own only, whatever MatchWholeWord says: a replacement inside a longer word, a
+    // contraction or an address would turn a corrected "wich" into "sandwhich". Forward and Wrap need no handling either: a replace-all
     // covers the whole story.
     if (Text.isEmpty())
         return false;
@@ -58,6 +59,7 @@ bool WordFind::Execute(int replace)
     if (!story)
         return false; // a header or footer the document does not have: nothing to find
     const int replaced = story->replaceAll(Text, Replacement.Text);
+    m_replacedCount = replaced;
     if (replaced > 0)
         document.m_savedSinceChange = false;
     return replaced > 0;

@@ -105,11 +105,15 @@ public:
     void ClearFormatting() { Format = false; }
 
     // Replace = wdReplaceAll replaces every match in the selection's story and returns whether there
-    // was one. Matching always ignores letter case and always takes whole words only.
+    // was one. Matching always ignores letter case and always takes words on their own only (see
+    // engine::StandaloneWords).
     bool Execute(int replace);
+    // How many places the last Execute changed.
+    int ReplacedCount() const { return m_replacedCount; }
 
 private:
     WordApplication &m_application;
+    int m_replacedCount = 0;
 };
 
 // The selection: a position in one story of the active document (its main text, one text box, or

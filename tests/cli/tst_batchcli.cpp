@@ -250,15 +250,21 @@ void TestBatchCli::csvReportRows()
 
     const auto speller = word::Speller::defaultSpeller();
     const QString quotedDocument = u"\""_s + QString(document).replace(u"\""_s, u"\"\""_s) + u"\""_s;
-    auto row = [&](const QString &word, const QString &correction) {
-        return quotedDocument + u',' + word + u',' + speller->suggestions(word).join(u'|') + u',' + correction
-            + u",replaced,\r\n"_s;
+    auto row = [&](const QString &word, const QString &correction, const QString &outcome, const QString &reason,
+                   int places) {
+        return quotedDocument + u',' + word + u',' + speller->suggestions(word).join(u'|') + u',' + correction + u','
+            + outcome + u',' + reason + u',' + QString::number(places) + u"\r\n"_s;
     };
-    // Every occurrence is a row of its own, in text order.
-    const QString expected = u"document,word,suggestions,correction,outcome,reason\r\n"_s + row(u"hav"_s, u"have"_s)
-        + row(u"frend"_s, u"friend"_s) + row(u"frend"_s, u"friend"_s);
+    // Every occurrence is a row of its own, in text order. The first "frend" changed both places;
+    // the second found none left, and says so.
+    const QString expected = u"document,word,suggestions,correction,outcome,reason,places\r\n"_s
+        + row(u"hav"_s, u"have"_s, u"replaced"_s, QString(), 1) + row(u"frend"_s, u"friend"_s, u"replaced"_s, QString(), 2)
+        + row(u"frend"_s, QString(), u"not-found"_s,
+              u"no place was left to change: an earlier correction replaced the word (friend)"_s, 0);
     QCOMPARE(QString::fromUtf8(fileBytes(report)), expected);
     QCOMPARE(body(m_out + u"/say \"hi\", there.docx"_s), u"I have a friend, my friend.\r"_s);
+    // The summary counts the places changed.
+    QVERIFY2(result.err.contains(u"3 suspect words, 3 corrected."_s), qPrintable(result.err));
 }
 
 void TestBatchCli::jsonReportRows()
@@ -286,6 +292,7 @@ void TestBatchCli::jsonReportRows()
         QCOMPARE(row.value(u"correction"_s).toString(), expected.at(i).at(2));
         QCOMPARE(row.value(u"outcome"_s).toString(), u"replaced"_s);
         QCOMPARE(row.value(u"reason"_s).toString(), QString());
+        QCOMPARE(row.value(u"places"_s).toInt(-1), 1);
         QStringList suggestions;
         for (const QJsonValue &value : row.value(u"suggestions"_s).toArray())
             suggestions << value.toString();

@@ -8,6 +8,7 @@
 #include "engine/convert/LibreOffice.h"
 
 #include "core/ErrorReport.h"
+#include "support/StandaloneWordModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,22 +40,20 @@ QByteArray readFile(const QString &path)
 
 int wholeWordCount(const QString &text, const QString &word)
 {
-    const QRegularExpression pattern(QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])").arg(QRegularExpression::escape(word)),
-                                     QRegularExpression::CaseInsensitiveOption);
-    int count = 0;
-    for (auto it = pattern.globalMatch(text); it.hasNext(); it.next())
-        ++count;
-    return count;
+    return int(orv::test::StandaloneWordStarts(text, word).size());
 }
 
-// The most frequent word of at least three ASCII letters, lower case, that LibreOffice's text
-// holds as often (note citations glued to a word, for one, make it another word there).
+// The most frequent word on its own of at least three ASCII letters, lower case, that LibreOffice's
+// text holds as often (note citations glued to a word, for one, make it another word there).
 QString frequentWord(const QString &text, const QString &libreOfficeText)
 {
     QHash<QString, int> counts;
     static const QRegularExpression word(QStringLiteral("(?<![A-Za-z])[A-Za-z]{3,}(?![A-Za-z])"));
-    for (auto it = word.globalMatch(text); it.hasNext();)
-        ++counts[it.next().captured().toLower()];
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (orv::test::IsStandaloneWord(text, m.capturedStart(), m.capturedLength()))
+            ++counts[m.captured().toLower()];
+    }
     QString best;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (wholeWordCount(libreOfficeText, it.key()) != it.value())
@@ -65,11 +64,9 @@ QString frequentWord(const QString &text, const QString &libreOfficeText)
     return best;
 }
 
-QString wholeWordReplaced(QString text, const QString &find, const QString &replacement)
+QString wholeWordReplaced(const QString &text, const QString &find, const QString &replacement)
 {
-    const QRegularExpression pattern(QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])").arg(QRegularExpression::escape(find)),
-                                     QRegularExpression::CaseInsensitiveOption);
-    return text.replace(pattern, replacement);
+    return orv::test::StandaloneWordsReplaced(text, find, replacement);
 }
 
 QString withoutEmptyLines(const QString &text)

@@ -4,6 +4,7 @@
 
 #include "engine/Document.h"
 #include "engine/DocumentCache.h"
+#include "engine/FindReplace.h"
 #include "engine/ZipPackage.h"
 
 #include "engine/XmlPart.h"
@@ -155,6 +156,8 @@ private slots:
     void replaceAcrossRuns();
     void caseAndWordBoundaries_data();
     void caseAndWordBoundaries();
+    void standaloneWords_data();
+    void standaloneWords();
     void textBoxCopiesStayIdentical();
     void firstPageHeaderAndFooter_data();
     void firstPageHeaderAndFooter();
@@ -354,14 +357,14 @@ void EngineTest::caseAndWordBoundaries_data()
                                                     << QStringLiteral("which") << QStringLiteral("sandwich wiches");
     QTest::newRow("punctuation is a boundary") << QStringLiteral("wich, (wich) wich.") << QStringLiteral("wich")
                                                << QStringLiteral("which") << QStringLiteral("which, (which) which.");
-    QTest::newRow("digits are no letters") << QStringLiteral("wich2 2wich") << QStringLiteral("wich")
-                                           << QStringLiteral("which") << QStringLiteral("which2 2which");
+    QTest::newRow("a digit joins the word") << QStringLiteral("wich2 2wich") << QStringLiteral("wich")
+                                            << QStringLiteral("which") << QStringLiteral("wich2 2wich");
     QTest::newRow("every occurrence") << QStringLiteral("teh Teh TEH teh") << teh << the
                                       << QStringLiteral("the The THE the");
     QTest::newRow("non-ASCII letters fold") << QStringLiteral("Été ÉTÉ été") << QStringLiteral("été")
                                             << QStringLiteral("summer") << QStringLiteral("Summer SUMMER summer");
-    QTest::newRow("only ASCII letters delimit words") << QStringLiteral("éwich") << QStringLiteral("wich")
-                                                      << QStringLiteral("which") << QStringLiteral("éwhich");
+    QTest::newRow("any letter joins the word") << QStringLiteral("éwich wichß") << QStringLiteral("wich")
+                                               << QStringLiteral("which") << QStringLiteral("éwich wichß");
     QTest::newRow("replacement may contain the word") << QStringLiteral("teh teh") << teh << QStringLiteral("teh teh")
                                                       << QStringLiteral("teh teh teh teh");
     QTest::newRow("line-end references survive the save") << QStringLiteral("teh&#13;teh&#10;x") << teh << the
@@ -384,6 +387,82 @@ void EngineTest::caseAndWordBoundaries()
     QCOMPARE(document->mainStory().text(), expected + QLatin1Char('\r'));
     document->saveAs(file, Document::Compression::Fast);
     QCOMPARE(openDocument(file)->mainStory().text(), expected + QLatin1Char('\r'));
+}
+
+void EngineTest::standaloneWords_data()
+{
+    // The run to judge is in brackets.
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<bool>("onItsOwn");
+
+    QTest::newRow("between spaces") << QStringLiteral("a [teh] cat") << true;
+    QTest::newRow("at both ends of the text") << QStringLiteral("[teh]") << true;
+    QTest::newRow("prose punctuation") << QStringLiteral("(\u00ab[teh]\u00bb), etc.") << true;
+    QTest::newRow("full stop then a space") << QStringLiteral("[etc]. Next") << true;
+    QTest::newRow("hyphenated") << QStringLiteral("well-[teh]") << true;
+    QTest::newRow("ASCII letter") << QStringLiteral("sand[wich]") << false;
+    QTest::newRow("accented letter after") << QStringLiteral("[Caf]\u00e9") << false;
+    QTest::newRow("accented letter before") << QStringLiteral("\u00c5[ngstr]\u00f6m") << false;
+    QTest::newRow("letter outside the BMP") << QStringLiteral("\U0001D400[teh]") << false;
+    QTest::newRow("digit") << QStringLiteral("[wich]2") << false;
+    QTest::newRow("Arabic-Indic digit") << QStringLiteral("\u0661[teh]") << false;
+    QTest::newRow("contraction, first piece") << QStringLiteral("[isn]'t") << false;
+    QTest::newRow("contraction, last piece") << QStringLiteral("couldn\u2019[t]") << false;
+    QTest::newRow("name with apostrophes") << QStringLiteral("O'[Brien]'s") << false;
+    QTest::newRow("between two apostrophes") << QStringLiteral("rock'[n]'roll") << false;
+    QTest::newRow("quoted") << QStringLiteral("'[teh]' \u2018x\u2019") << true;
+    QTest::newRow("plural possessive") << QStringLiteral("[students]' books") << true;
+    QTest::newRow("apostrophe before a digit") << QStringLiteral("[rock]'9") << false; // the digit joins the token
+    QTest::newRow("web address") << QStringLiteral("https://www.example.org/[teh]") << false;
+    QTest::newRow("e-mail address") << QStringLiteral("[teh]@example.org") << false;
+    QTest::newRow("path") << QStringLiteral("/srv/[share]") << false;
+    QTest::newRow("Windows path") << QStringLiteral("C:\\[teh]") << false;
+    QTest::newRow("file name") << QStringLiteral("[budget].xls") << false;
+    QTest::newRow("abbreviation with inner full stops") << QStringLiteral("e.[g].") << false;
+    QTest::newRow("code with digits") << QStringLiteral("GR-2024-[teh]") << false;
+    QTest::newRow("letters then digits") << QStringLiteral("[Xbox]360") << false;
+    QTest::newRow("a code next to it is another token") << QStringLiteral("[item] 3b") << true;
+    QTest::newRow("paragraph mark ends a token") << QStringLiteral("GR-2024\r[teh]") << true;
+    QTest::newRow("cell mark ends a token") << QStringLiteral("GR-2024\r\a[teh]") << true;
+    QTest::newRow("line break ends a token") << QStringLiteral("GR-2024\v[teh]") << true;
+    QTest::newRow("page break ends a token") << QStringLiteral("GR-2024\f[teh]") << true;
+    QTest::newRow("no-break space ends a token") << QStringLiteral("GR-2024\u00a0[teh]") << true;
+    QTest::newRow("tab ends a token") << QStringLiteral("GR-2024\t[teh]") << true;
+}
+
+void EngineTest::standaloneWords()
+{
+    QFETCH(QString, marked);
+    QFETCH(bool, onItsOwn);
+    const qsizetype start = marked.indexOf(u'[');
+    const qsizetype length = marked.indexOf(u']') - start - 1;
+    QString text = marked;
+    text.remove(u'[').remove(u']');
+
+    QCOMPARE(StandaloneWords(text).isOnItsOwn(start, length), onItsOwn);
+    // Judged as the spelling scan does, every run of letters in turn with one judge that keeps its
+    // verdict on the last token: the same answer.
+    const StandaloneWords scan(text);
+    int judged = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isWordLetter(text.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isWordLetter(text.at(end)))
+            ++end;
+        const bool verdict = scan.isOnItsOwn(i, end - i);
+        if (i == start && end - i == length) {
+            QCOMPARE(verdict, onItsOwn);
+            ++judged;
+        }
+        i = end;
+    }
+    // The scan meets the run unless it is part of a longer run of letters ("sand[wich]").
+    const bool wholeRun = (start == 0 || !isWordLetter(text.at(start - 1)))
+        && (start + length == text.size() || !isWordLetter(text.at(start + length)));
+    QCOMPARE(judged, wholeRun ? 1 : 0);
 }
 
 void EngineTest::textBoxCopiesStayIdentical()
@@ -778,10 +857,12 @@ void EngineTest::cacheServesThreadsOnDifferentPaths()
     DocumentCache cache;
     constexpr int Threads = 4;
     constexpr int Rounds = 25;
+    // The word of each round: "w", "wx", "wxx", ... (a word with a digit in it is never replaced).
+    const auto wordOf = [](int round) { return QStringLiteral("w") + QString(round, u'x'); };
     QStringList files;
     for (int t = 0; t < Threads; ++t) {
         Fixture fixture;
-        fixture.body = paragraph(run("w0"));
+        fixture.body = paragraph(run("w"));
         files.append(fixture.write(path(QStringLiteral("thread%1.docx").arg(t))));
     }
     std::vector<std::thread> workers;
@@ -791,7 +872,7 @@ void EngineTest::cacheServesThreadsOnDifferentPaths()
             try {
                 for (int round = 0; round < Rounds; ++round) {
                     const auto document = cache.open(files.at(t));
-                    document->mainStory().replaceAll(QStringLiteral("w%1").arg(round), QStringLiteral("w%1").arg(round + 1));
+                    document->mainStory().replaceAll(wordOf(round), wordOf(round + 1));
                     cache.saveAs(document, files.at(t), Document::Compression::Fast);
                 }
             } catch (const orv::Failure &failure) {
@@ -803,7 +884,7 @@ void EngineTest::cacheServesThreadsOnDifferentPaths()
         worker.join();
     for (int t = 0; t < Threads; ++t) {
         QCOMPARE(errors[size_t(t)], QString());
-        QCOMPARE(openDocument(files.at(t))->mainStory().text(), QStringLiteral("w%1\r").arg(Rounds));
+        QCOMPARE(openDocument(files.at(t))->mainStory().text(), wordOf(Rounds) + QLatin1Char('\r'));
     }
 }
 

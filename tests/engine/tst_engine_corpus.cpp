@@ -6,6 +6,7 @@
 #include "engine/ZipPackage.h"
 
 #include "core/ErrorReport.h"
+#include "support/StandaloneWordModel.h"
 
 #include <QDir>
 #include <QHash>
@@ -23,12 +24,19 @@ const QString Corpus = QStringLiteral(ORVANITE_CORPUS);
 
 // The most frequent word of at least four ASCII letters: one that surely occurs, often in
 // several letter cases.
+// The most common run of four or more ASCII letters, lower case, preferring words on their own: a
+// document whose Latin letters all cling to other letters (Chinese, Persian) gives one that is never
+// replaced.
 QString commonWord(const QString &text)
 {
     QHash<QString, int> counts;
     static const QRegularExpression word(QStringLiteral("(?<![A-Za-z])[A-Za-z]{4,}(?![A-Za-z])"));
-    for (auto it = word.globalMatch(text); it.hasNext();)
-        ++counts[it.next().captured().toLower()];
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // A word on its own counts far above any run that is not.
+        counts[m.captured().toLower()] +=
+            orv::test::IsStandaloneWord(text, m.capturedStart(), m.capturedLength()) ? 1000000 : 1;
+    }
     QString best;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() > counts.value(best) || (it.value() == counts.value(best) && it.key() < best))
@@ -37,26 +45,22 @@ QString commonWord(const QString &text)
     return best;
 }
 
-// What a replace-all must do to a story's text, written independently of the engine: a regular
-// expression for the whole-word match, and the case rule spelled out.
+// What a replace-all must do to a story's text, written independently of the engine: regular
+// expressions for the word on its own (StandaloneWordModel.h), and the case rule spelled out.
 QString expectedAfterReplace(const QString &text, const QString &find, const QString &replacement, int *count)
 {
-    const QRegularExpression pattern(QStringLiteral("(?<![A-Za-z])") + QRegularExpression::escape(find)
-                                         + QStringLiteral("(?![A-Za-z])"),
-                                     QRegularExpression::CaseInsensitiveOption);
     QString result;
     qsizetype last = 0;
     *count = 0;
-    for (auto it = pattern.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString matched = m.captured();
+    for (const qsizetype start : orv::test::StandaloneWordStarts(text, find)) {
+        const QString matched = text.mid(start, find.size());
         QString adjusted = replacement;
         if (matched.size() > 1 && matched == matched.toUpper())
             adjusted = replacement.toUpper();
         else if (matched.at(0).isUpper())
             adjusted[0] = adjusted.at(0).toUpper();
-        result += text.mid(last, m.capturedStart() - last) + adjusted;
-        last = m.capturedEnd();
+        result += text.mid(last, start - last) + adjusted;
+        last = start + find.size();
         ++*count;
     }
     return result + text.mid(last);
@@ -160,10 +164,9 @@ void EngineCorpusTest::readable()
 
     int expectedCount = 0;
     const QString expectedMain = expectedAfterReplace(before.main, find, replacement, &expectedCount);
-    QVERIFY(expectedCount > 0);
     QCOMPARE(document->mainStory().replaceAll(find, replacement), expectedCount);
     QCOMPARE(document->mainStory().text(), expectedMain);
-    QVERIFY(document->isModified());
+    QCOMPARE(document->isModified(), expectedCount > 0);
 
     StoryTexts expected;
     expected.main = expectedMain;

@@ -245,9 +245,9 @@ void TestOdf::replaceAll_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("bodyAfter");
 
-    QTest::newRow("case adjusted, whole words only")
-        << QByteArray("<text:p>teh Teh TEH tehran steh teh2</text:p>") << QStringLiteral("teh") << QStringLiteral("the")
-        << 4 << QByteArray("<text:p>the The THE tehran steh the2</text:p>");
+    QTest::newRow("case adjusted, words on their own only")
+        << QByteArray("<text:p>teh Teh TEH tehran steh teh2 t\xc3\xa9teh teh's</text:p>") << QStringLiteral("teh")
+        << QStringLiteral("the") << 3 << QByteArray("<text:p>the The THE tehran steh teh2 t\xc3\xa9teh teh's</text:p>");
     QTest::newRow("across a span: first character's formatting, emptied span removed")
         << QByteArray("<text:p>a t<text:span text:style-name=\"T1\">eh</text:span> b</text:p>")
         << QStringLiteral("teh") << QStringLiteral("the") << 1 << QByteArray("<text:p>a the b</text:p>");
@@ -318,25 +318,36 @@ void TestOdf::textBoxesAreStoriesOfTheirOwn()
         "<text:p><text:note><text:note-body><text:p><draw:frame><draw:text-box><text:p>teh in note</text:p>"
         "</draw:text-box></draw:frame></text:p></text:note-body></text:note></text:p>"
         "<draw:frame draw:name=\"F4\" text:anchor-type=\"page\"><draw:text-box><text:p>page teh box</text:p>"
-        "</draw:text-box></draw:frame>");
+        "</draw:text-box></draw:frame>"
+        // A text box as LibreOffice draws it: a shape with its paragraphs directly inside.
+        "<text:p><draw:custom-shape draw:name=\"S1\" text:anchor-type=\"paragraph\"><text:p>shape "
+        "<text:span text:style-name=\"T1\">teh</text:span> box</text:p><text:p>teh again</text:p>"
+        "<draw:enhanced-geometry draw:type=\"rectangle\" svg:viewBox=\"0 0 21600 21600\"/></draw:custom-shape></text:p>");
     auto document = openOdf(path);
     QVERIFY(document);
-    QCOMPARE(document->mainStory().text(), QStringLiteral("teh \r\r"));
+    QCOMPARE(document->mainStory().text(), QStringLiteral("teh \r\r\r"));
     const auto boxes = document->textBoxes();
     QStringList texts;
     for (Story *box : boxes)
         texts << box->text();
     QCOMPARE(texts, (QStringList{QStringLiteral("first teh box\r"), QStringLiteral("inner teh\r"),
-                                 QStringLiteral("page teh box\r")}));
+                                 QStringLiteral("page teh box\r"), QStringLiteral("shape teh box\rteh again\r")}));
     // Each character belongs to one story only: replacing in the outer box leaves the inner one.
     QCOMPARE(boxes[0]->replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 1);
     QCOMPARE(boxes[1]->text(), QStringLiteral("inner teh\r"));
-    QCOMPARE(document->mainStory().text(), QStringLiteral("teh \r\r"));
+    QCOMPARE(document->mainStory().text(), QStringLiteral("teh \r\r\r"));
     QVERIFY(document->isModified());
+    QCOMPARE(boxes[3]->replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 2);
 
     const QString saved = m_temp.filePath(QStringLiteral("boxes.odt"));
     document->saveAs(saved, Document::Compression::Fast);
-    QCOMPARE(openOdf(saved)->textBoxes().at(0)->text(), QStringLiteral("first the box\r"));
+    const auto reread = openOdf(saved);
+    QCOMPARE(reread->textBoxes().at(0)->text(), QStringLiteral("first the box\r"));
+    QCOMPARE(reread->textBoxes().at(3)->text(), QStringLiteral("shape the box\rthe again\r"));
+    // The shape's geometry stays as it was.
+    QVERIFY(ZipPackage(readFile(saved), saved)
+                .read(QStringLiteral("content.xml"))
+                .contains("<draw:enhanced-geometry draw:type=\"rectangle\" svg:viewBox=\"0 0 21600 21600\"/>"));
 }
 
 void TestOdf::firstPageHeaderAndFooter_data()

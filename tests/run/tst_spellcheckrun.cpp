@@ -1,3 +1,4 @@
+#include "support/OdtFixture.h"
 #include "support/ScriptedPrompts.h"
 
 #include "DocxFixture.h"
@@ -146,9 +147,22 @@ private slots:
     void unreadableDocumentIsReportedAndSkipped();
     void vanishedEntryIsReportedAndSkipped();
     void modeIsReadForEverySuspectWord();
+    void onlyWordsOnTheirOwnAreLookedUp_data();
+    void onlyWordsOnTheirOwnAreLookedUp();
+    void splitSuggestionsAreNeverOffered_data();
+    void splitSuggestionsAreNeverOffered();
+    void correctionTakesTheCaseOfEachPlace_data();
+    void correctionTakesTheCaseOfEachPlace();
+    void changeAllReplacesOncePerDocument();
+    void reportsOnlyPlacesReallyChanged();
 
 private:
     QString makeDocument(const QString &name, const QStringList &paragraphs);
+    // Makes a dictionary of words (TRY letters with a hyphen and an apostrophe) the run's default
+    // until the end of the test.
+    void useDictionary(const QByteArrayList &words);
+    // The files left in the working folder.
+    QStringList workingCopies() const { return QDir(m_temp).entryList(QDir::Files | QDir::Hidden | QDir::System); }
     SpellCheckRun::Result runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -181,6 +195,22 @@ void TestSpellCheckRun::init()
 void TestSpellCheckRun::cleanup()
 {
     qunsetenv("TEMP");
+    initTestCase(); // the test dictionary again, after a test that used its own
+}
+
+void TestSpellCheckRun::useDictionary(const QByteArrayList &words)
+{
+    const QString aff = m_dir->filePath(u"own.aff"_s);
+    const QString dic = m_dir->filePath(u"own.dic"_s);
+    QFile affFile(aff);
+    QVERIFY(affFile.open(QIODevice::WriteOnly));
+    affFile.write("SET UTF-8\nTRY esianrtolcdugmfphbyvkwzESIANRTOLCDUGMFPHBYVKWZ-'\nWORDCHARS '\n");
+    affFile.close();
+    QFile dicFile(dic);
+    QVERIFY(dicFile.open(QIODevice::WriteOnly));
+    dicFile.write(QByteArray::number(words.size()) + '\n' + words.join('\n') + '\n');
+    dicFile.close();
+    word::Speller::setDefault(word::Speller::fromFiles(aff, dic));
 }
 
 QString TestSpellCheckRun::makeDocument(const QString &name, const QStringList &paragraphs)
@@ -211,9 +241,9 @@ void TestSpellCheckRun::automaticModeCorrectsEveryDocument()
     QCOMPARE(bodyOf(m_outputs + u"/second.docx"_s), u"We take the spelling test|hello"_s);
     // frm: "from" and "form" score the same; the first offered wins.
     QCOMPARE(bodyOf(m_outputs + u"/third.docx"_s), u"which way, from here"_s);
-    // The originals are never touched; the working copies stay in the temporary folder.
+    // The originals are never touched; the working copies are gone once each document is saved.
     QCOMPARE(bodyOf(frontEnd.documents.at(0)), u"I hav a frend, my frend."_s);
-    QVERIFY(QFile::exists(m_temp + u"/first.docx"_s));
+    QCOMPARE(workingCopies(), QStringList());
 
     QCOMPARE(frontEnd.values, (QList<double>{1.0 / 3 * 100, 2.0 / 3 * 100, 100.0, 0.0}));
     QVERIFY(frontEnd.statuses.contains(u"Processing: second.docx"_s));
@@ -224,14 +254,17 @@ void TestSpellCheckRun::automaticModeCorrectsEveryDocument()
     QCOMPARE(frontEnd.pointers, (QList<int>{PointerHourglass, PointerDefault}));
     QVERIFY(frontEnd.yields > 0);
 
-    // Every occurrence is looked up again, and each one applies its correction.
-    int frendEvents = 0;
+    // Every occurrence is looked up again; the first "frend" replaced both, so the second found
+    // nothing left to change.
+    QStringList frendOutcomes;
     for (const SuspectWordEvent &event : frontEnd.words) {
-        QCOMPARE(event.outcome, Outcome::Replaced);
         QVERIFY(event.automatic);
-        frendEvents += event.word == u"frend"_s;
+        if (event.word == u"frend"_s)
+            frendOutcomes << u"%1:%2"_s.arg(int(event.outcome)).arg(event.places);
+        else
+            QCOMPARE(event.outcome, Outcome::Replaced);
     }
-    QCOMPARE(frendEvents, 2);
+    QCOMPARE(frendOutcomes, (QStringList{u"%1:2"_s.arg(int(Outcome::Replaced)), u"%1:0"_s.arg(int(Outcome::NotFound))}));
     QCOMPARE(frontEnd.finished.size(), 3);
     for (const DocumentEvent &event : frontEnd.finished)
         QCOMPARE(event.outcome, DocumentEvent::Outcome::Saved);
@@ -274,7 +307,8 @@ void TestSpellCheckRun::dialogAnswersAreApplied()
     QCOMPARE(shownLists.at(3), (QStringList{u"have"_s, u"has"_s, u"had"_s}));
     QCOMPARE(bodyOf(m_outputs + u"/answers.docx"_s), u"which halo form hav tke."_s);
     QCOMPARE(frontEnd.words.at(3).outcome, Outcome::Ignored);
-    QCOMPARE(frontEnd.words.at(4).outcome, Outcome::Replaced);
+    // Change with the word as it is changes nothing.
+    QCOMPARE(frontEnd.words.at(4).outcome, Outcome::Unchanged);
     QCOMPARE(frontEnd.words.at(4).correction, u"tke"_s);
     QVERIFY(frontEnd.statuses.contains(u"Retrieving possible mistakes... has"_s));
 }
@@ -329,6 +363,7 @@ void TestSpellCheckRun::cancelInSecondOfThreeDocuments()
     QCOMPARE(prompts.messages().constLast().text, u"Done."_s);
     QCOMPARE(frontEnd.values.constLast(), 0.0);
     QCOMPARE(frontEnd.pointer, int(PointerDefault));
+    QCOMPARE(workingCopies(), QStringList()); // the cancelled document's copy too
 }
 
 void TestSpellCheckRun::closedDialogHandsBackTheWordUnlessCancelIsStale_data()
@@ -356,9 +391,10 @@ void TestSpellCheckRun::closedDialogHandsBackTheWordUnlessCancelIsStale()
         QVERIFY(!QFile::exists(m_outputs + u"/closed.docx"_s));
         QCOMPARE(frontEnd.words.constFirst().outcome, Outcome::Cancelled);
     } else {
-        // The word is "replaced" by itself and the document saved.
+        // The word comes back as its own correction, which changes nothing; the document is saved.
         QCOMPARE(bodyOf(m_outputs + u"/closed.docx"_s), u"wich way"_s);
         QCOMPARE(frontEnd.words.constFirst().correction, u"wich"_s);
+        QCOMPARE(frontEnd.words.constFirst().outcome, Outcome::Unchanged);
     }
 }
 
@@ -439,15 +475,21 @@ void TestSpellCheckRun::savingOverTheOriginals()
     frontEnd.folder = u"not a folder at all"_s; // not checked for this option
     frontEnd.documents = {makeDocument(u"Quarterly report.docx"_s, {u"I hav a car"_s}),
                           makeDocument(u"a.b.docx"_s, {u"wich one"_s})};
+    QList<QStringList> copiesWhileReading;
+    frontEnd.onStatus = [&](const QString &text) {
+        if (text.startsWith(u"Reading "_s))
+            copiesWhileReading << workingCopies();
+    };
 
     QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
 
     QCOMPARE(bodyOf(frontEnd.documents.at(0)), u"I have a car"_s);
     QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"which one"_s);
     QCOMPARE(frontEnd.finished.at(0).outputPath, frontEnd.documents.at(0));
-    // Working copies: the first 8 characters of the name, then its extension.
-    QVERIFY(QFile::exists(m_temp + u"/Quarterl.docx"_s));
-    QVERIFY(QFile::exists(m_temp + u"/a.b.docx"_s));
+    // Working copies: the first 8 characters of the name, then its extension; each is gone before
+    // the next document starts.
+    QCOMPARE(copiesWhileReading, (QList<QStringList>{{u"Quarterl.docx"_s}, {u"a.b.docx"_s}}));
+    QCOMPARE(workingCopies(), QStringList());
     QCOMPARE(QDir(m_outputs).count(), 2u); // "." and ".." only
 }
 
@@ -488,6 +530,7 @@ void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
     // The run went on with the next document.
     QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"I have a car"_s);
     QCOMPARE(messages.at(1).text, u"Done."_s);
+    QCOMPARE(workingCopies(), QStringList()); // the copy whose save failed too
 }
 
 void TestSpellCheckRun::unreadableDocumentIsReportedAndSkipped()
@@ -512,6 +555,7 @@ void TestSpellCheckRun::unreadableDocumentIsReportedAndSkipped()
     QVERIFY2(frontEnd.failures.constFirst().second.contains(u"broken"_s),
              qPrintable(frontEnd.failures.constFirst().second));
     QCOMPARE(bodyOf(m_outputs + u"/good.docx"_s), u"have"_s);
+    QCOMPARE(workingCopies(), QStringList()); // the skipped document's copy too
 }
 
 void TestSpellCheckRun::vanishedEntryIsReportedAndSkipped()
@@ -558,6 +602,228 @@ void TestSpellCheckRun::modeIsReadForEverySuspectWord()
     QVERIFY(frontEnd.words.at(0).automatic);
     QVERIFY(!frontEnd.words.at(1).automatic);
     QCOMPARE(frontEnd.words.at(1).outcome, Outcome::Ignored);
+}
+
+void TestSpellCheckRun::onlyWordsOnTheirOwnAreLookedUp_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lookedUp");
+
+    struct Row
+    {
+        const char *name;
+        QString text;
+        QStringList lookedUp;
+    };
+    const Row rows[] = {
+        {"contractions and names", u"isn't couldn\u2019t O'Brien's rock'n'roll"_s, {}},
+        {"accented words", u"caf\u00e9 na\u00efve fa\u00e7ade \u00c5ngstr\u00f6m Caf\u00e9 Newsletter"_s, {u"Newsletter"_s}},
+        {"addresses, paths and file names",
+         u"see https://www.example.org/teh or mail teh@example.org at /srv/share, C:\\teh or budget.xls"_s,
+         {u"see"_s, u"or"_s, u"mail"_s, u"at"_s, u"or"_s}},
+        {"codes with digits", u"Xbox360 GR-2024-teh item 3b"_s, {u"item"_s}},
+        {"prose", u"Teh first, then 'teh' (TEH) well-known etc. e.g. end"_s,
+         {u"Teh"_s, u"first"_s, u"then"_s, u"teh"_s, u"TEH"_s, u"well"_s, u"known"_s, u"etc"_s, u"end"_s}},
+    };
+    for (const QString &format : {u"docx"_s, u"odt"_s}) {
+        for (const Row &row : rows)
+            QTest::addRow("%s: %s", qPrintable(format), row.name) << format << row.text << row.lookedUp;
+    }
+}
+
+void TestSpellCheckRun::onlyWordsOnTheirOwnAreLookedUp()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QStringList, lookedUp);
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    const QString document = m_inputs + u"/memo."_s + format;
+    if (format == u"docx"_s) {
+        test::writeDocx(document, {text});
+    } else {
+        test::OdtFixture fixture;
+        fixture.paragraphs = {text};
+        QVERIFY(fixture.write(document));
+    }
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    const QString checking = u"Checking spelling... "_s;
+    QStringList looked;
+    for (const QString &status : std::as_const(frontEnd.statuses)) {
+        if (status.startsWith(checking))
+            looked << status.mid(checking.size());
+    }
+    QCOMPARE(looked, lookedUp);
+    // Whatever was not looked up is exactly as it was.
+    QCOMPARE(frontEnd.finished.constFirst().outcome, DocumentEvent::Outcome::Saved);
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words))
+        QVERIFY2(lookedUp.contains(event.word), qPrintable(event.word));
+}
+
+void TestSpellCheckRun::splitSuggestionsAreNeverOffered_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("automatic") << true;
+    QTest::newRow("dialog") << false;
+}
+
+void TestSpellCheckRun::splitSuggestionsAreNeverOffered()
+{
+    QFETCH(bool, automatic);
+    // Hunspell finds both halves of "Teh", "untill", "aftre" and "colour" here and offers them as
+    // splits, first for "colour": "co lour", "co-lour", "lour".
+    useDictionary({"the", "t", "eh", "after", "aft", "re", "afire", "alter", "until", "l", "co", "lour"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = automatic;
+    frontEnd.documents = {makeDocument(u"splits.docx"_s, {u"Teh untill aftre colour."_s})};
+    QList<QStringList> shown;
+    const auto pick = [&](int row) {
+        return [&, row](QDialog &dialog) {
+            auto &form = static_cast<correction::Form2 &>(dialog);
+            QStringList items;
+            for (int i = 0; i < form.lstLdMatches()->count(); ++i)
+                items << form.lstLdMatches()->item(i)->text();
+            shown << items;
+            return press("PushButton3", {}, row)(dialog);
+        };
+    };
+    prompts.dialogScripts = {pick(1), pick(0)}; // "The" after "Eh"; "after"
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    // "untill" and "colour" keep a single suggestion once the splits are gone, so they are left as
+    // they are; before, the fuzzy choice took "aft-re" and "co lour".
+    QCOMPARE(bodyOf(m_outputs + u"/splits.docx"_s), u"The untill after colour."_s);
+    QCOMPARE(frontEnd.words.size(), 2);
+    QCOMPARE(frontEnd.words.at(0).word, u"Teh"_s);
+    QCOMPARE(frontEnd.words.at(1).word, u"aftre"_s);
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        QCOMPARE(event.automatic, automatic);
+        QVERIFY2(!event.suggestions.contains(u"T eh"_s) && !event.suggestions.contains(u"aft-re"_s)
+                     && !event.suggestions.contains(u"aft re"_s),
+                 qPrintable(event.suggestions.join(u'|')));
+    }
+    QCOMPARE(frontEnd.words.at(0).suggestions, (QStringList{u"Eh"_s, u"The"_s}));
+    QCOMPARE(frontEnd.words.at(1).suggestions, (QStringList{u"after"_s, u"afire"_s}));
+    if (!automatic) {
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0), frontEnd.words.at(0).suggestions);
+        QCOMPARE(shown.at(1), frontEnd.words.at(1).suggestions);
+    }
+}
+
+void TestSpellCheckRun::correctionTakesTheCaseOfEachPlace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("places");
+
+    QTest::newRow("capital first letter") << u"Teh first, then teh, TEH."_s << u"The"_s
+                                          << u"The first, then the, THE."_s << int(Outcome::Replaced) << 3;
+    QTest::newRow("capitals") << u"TEH first, then teh, Teh."_s << u"THE"_s << u"THE first, then the, The."_s
+                              << int(Outcome::Replaced) << 3;
+    QTest::newRow("lower-case correction") << u"Teh first, then teh, TEH."_s << u"tea"_s
+                                           << u"Tea first, then tea, TEA."_s << int(Outcome::Replaced) << 3;
+    QTest::newRow("proper noun stays") << u"teh first, then Teh, TEH."_s << u"London"_s
+                                       << u"London first, then London, LONDON."_s << int(Outcome::Replaced) << 3;
+    QTest::newRow("unchanged word changes nothing") << u"Teh first, then teh, TEH."_s << u"Teh"_s
+                                                    << u"Teh first, then teh, TEH."_s << int(Outcome::Unchanged) << 0;
+}
+
+void TestSpellCheckRun::correctionTakesTheCaseOfEachPlace()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(int, outcome);
+    QFETCH(int, places);
+    useDictionary({"the", "tea", "ten", "first", "then"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"case.docx"_s, {text})};
+    // Change with the typed text at the first suspect word; the other two forms are asked about
+    // separately and left.
+    prompts.dialogScripts = {press("PushButton3", typed), press("PushButton1"), press("PushButton1")};
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/case.docx"_s), expected);
+    QCOMPARE(frontEnd.words.size(), 3);
+    QCOMPARE(int(frontEnd.words.constFirst().outcome), outcome);
+    QCOMPARE(frontEnd.words.constFirst().correction, typed);
+    QCOMPARE(frontEnd.words.constFirst().places, places);
+}
+
+void TestSpellCheckRun::changeAllReplacesOncePerDocument()
+{
+    useDictionary({"he", "she", "know", "care", "does", "doesn't", "dose"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"one.docx"_s, {u"he doesn know; she doesn't care; doesn"_s, u"Doesn"_s}),
+                          makeDocument(u"two.docx"_s, {u"doesn doesn"_s})};
+    // Change All with "doesn't" typed for "doesn". "Doesn" is another word: its place is changed by
+    // the same replace-all (letter case ignored, the capital kept), and it is still asked about.
+    prompts.dialogScripts = {press("PushButton5", u"doesn't"_s), press("PushButton1")};
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    // The contraction already in the text is untouched, and no correction is applied twice.
+    QCOMPARE(bodyOf(m_outputs + u"/one.docx"_s), u"he doesn't know; she doesn't care; doesn't|Doesn't"_s);
+    QCOMPARE(bodyOf(m_outputs + u"/two.docx"_s), u"doesn't doesn't"_s);
+
+    QStringList seen;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        seen << u"%1 %2 %3 %4"_s.arg(event.word)
+                    .arg(int(event.outcome))
+                    .arg(event.places)
+                    .arg(event.remembered ? u"remembered"_s : u"asked"_s);
+    }
+    const auto row = [](const char *word, Outcome outcome, int places, const char *how) {
+        return u"%1 %2 %3 %4"_s.arg(QLatin1String(word)).arg(int(outcome)).arg(places).arg(QLatin1String(how));
+    };
+    QCOMPARE(seen, (QStringList{row("doesn", Outcome::Replaced, 3, "asked"),
+                                row("doesn", Outcome::NotFound, 0, "remembered"),
+                                row("Doesn", Outcome::Ignored, 0, "asked"),
+                                row("doesn", Outcome::Replaced, 2, "remembered"),
+                                row("doesn", Outcome::NotFound, 0, "remembered")}));
+}
+
+void TestSpellCheckRun::reportsOnlyPlacesReallyChanged()
+{
+    useDictionary({"the", "tea", "ten", "cat", "and", "dog", "end"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {makeDocument(u"places.docx"_s, {u"teh cat and teh dog"_s, u"TEH END"_s})};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/places.docx"_s), u"the cat and the dog|THE END"_s);
+    // The first "teh" changed all three places; the two after it found nothing left to change.
+    QCOMPARE(frontEnd.words.size(), 3);
+    QCOMPARE(frontEnd.words.at(0).outcome, Outcome::Replaced);
+    QCOMPARE(frontEnd.words.at(0).places, 3);
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(frontEnd.words.at(i).outcome, Outcome::NotFound);
+        QCOMPARE(frontEnd.words.at(i).places, 0);
+        QCOMPARE(frontEnd.words.at(i).correction, frontEnd.words.at(i).word == u"TEH"_s ? u"THE"_s : u"the"_s);
+    }
 }
 
 QTEST_MAIN(TestSpellCheckRun)

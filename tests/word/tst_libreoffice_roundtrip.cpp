@@ -4,6 +4,7 @@
 
 #include "core/ErrorReport.h"
 #include "support/DocxFixture.h"
+#include "support/StandaloneWordModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,25 +34,22 @@ QString readUtf8(const QString &path)
     return text;
 }
 
+// How often word stands on its own in text.
 int countWord(const QString &text, const QString &word)
 {
-    const QRegularExpression re(QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])").arg(QRegularExpression::escape(word)),
-                                QRegularExpression::CaseInsensitiveOption);
-    int n = 0;
-    for (auto it = re.globalMatch(text); it.hasNext(); it.next())
-        ++n;
-    return n;
+    return int(orv::test::StandaloneWordStarts(text, word).size());
 }
 
-// The most frequent word of five or more ASCII letters in text (ties: the first one).
+// The most frequent word on its own of five or more ASCII letters in text (ties: the first one).
 QString frequentWord(const QString &text)
 {
     QHash<QString, int> counts;
     QString best;
     static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
     for (auto it = word.globalMatch(text); it.hasNext();) {
-        const QString w = it.next().captured().toLower();
-        if (w.size() < 5)
+        const QRegularExpressionMatch m = it.next();
+        const QString w = m.captured().toLower();
+        if (w.size() < 5 || !orv::test::IsStandaloneWord(text, m.capturedStart(), m.capturedLength()))
             continue;
         const int c = ++counts[w];
         if (best.isEmpty() || c > counts.value(best))

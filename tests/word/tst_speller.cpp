@@ -34,6 +34,10 @@ private slots:
     void spellsWords();
     void suggestionsFollowHunspell();
     void suggestionsAreCachedPerWord();
+    void splitsWord_data();
+    void splitsWord();
+    void splitSuggestionsAreDropped_data();
+    void splitSuggestionsAreDropped();
     void convertsTheDictionaryEncoding_data();
     void convertsTheDictionaryEncoding();
     void failsWithLanguageAndFolders();
@@ -96,6 +100,68 @@ void TestSpeller::suggestionsAreCachedPerWord()
     QCOMPARE(speller->suggestCalls(), calls);
     speller->suggestions(QStringLiteral("exampelz"));
     QCOMPARE(speller->suggestCalls(), calls + 1);
+}
+
+void TestSpeller::splitsWord_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("suggestion");
+    QTest::addColumn<bool>("splits");
+    QTest::newRow("space") << QStringLiteral("untill") << QStringLiteral("until l") << true;
+    QTest::newRow("space after the first letter") << QStringLiteral("Teh") << QStringLiteral("T eh") << true;
+    QTest::newRow("hyphen") << QStringLiteral("aftre") << QStringLiteral("aft-re") << true;
+    QTest::newRow("letter case ignored") << QStringLiteral("TEH") << QStringLiteral("T eh") << true;
+    QTest::newRow("other letters") << QStringLiteral("teh") << QStringLiteral("the") << false;
+    QTest::newRow("split with a letter changed") << QStringLiteral("alot") << QStringLiteral("a lit") << false;
+    QTest::newRow("space at the start") << QStringLiteral("teh") << QStringLiteral(" teh") << false;
+    QTest::newRow("space at the end") << QStringLiteral("teh") << QStringLiteral("teh ") << false;
+    QTest::newRow("two separators") << QStringLiteral("abcd") << QStringLiteral("a b-cd") << false;
+    QTest::newRow("apostrophe is no split") << QStringLiteral("doesnt") << QStringLiteral("doesn't") << false;
+}
+
+void TestSpeller::splitsWord()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, suggestion);
+    QFETCH(bool, splits);
+    QCOMPARE(Speller::splitsWord(word, suggestion), splits);
+}
+
+void TestSpeller::splitSuggestionsAreDropped_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("split");         // what Hunspell offers among its suggestions
+    QTest::addColumn<QStringList>("expected");  // the suggestions without the splits, in Hunspell's order
+    QTest::newRow("space, one suggestion left") << QStringLiteral("untill") << QStringLiteral("until l")
+                                                << QStringList{QStringLiteral("until")};
+    QTest::newRow("space after a capital") << QStringLiteral("Teh") << QStringLiteral("T eh")
+                                           << QStringList{QStringLiteral("Eh"), QStringLiteral("The")};
+    QTest::newRow("space and hyphen") << QStringLiteral("aftre") << QStringLiteral("aft-re")
+                                      << QStringList{QStringLiteral("after"), QStringLiteral("afire")};
+    QTest::newRow("splits first") << QStringLiteral("colour") << QStringLiteral("co lour")
+                                  << QStringList{QStringLiteral("lour")};
+}
+
+void TestSpeller::splitSuggestionsAreDropped()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, split);
+    QFETCH(QStringList, expected);
+    // A dictionary in which Hunspell finds both halves of each word, and whose TRY letters let it
+    // join them with a hyphen too.
+    QTemporaryDir dir;
+    const QString aff = dir.filePath(QStringLiteral("split.aff"));
+    const QString dic = dir.filePath(QStringLiteral("split.dic"));
+    QVERIFY(writeFile(aff, "SET UTF-8\nTRY esianrtolcdugmfphbyvkwzESIANRTOLCDUGMFPHBYVKWZ-'\n"));
+    QVERIFY(writeFile(dic, "12\nuntil\nl\nthe\nt\neh\nafter\naft\nre\nafire\nalter\nco\nlour\n"));
+
+    Hunspell raw(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+    QStringList offered;
+    for (const std::string &s : raw.suggest(word.toStdString()))
+        offered.append(QString::fromStdString(s));
+    QVERIFY2(offered.contains(split), qPrintable(offered.join(u'|')));
+
+    QCOMPARE(Speller::fromFiles(aff, dic)->suggestions(word), expected);
 }
 
 void TestSpeller::convertsTheDictionaryEncoding_data()

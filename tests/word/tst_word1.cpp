@@ -6,6 +6,7 @@
 #include "engine/Document.h"
 
 #include "support/DocxFixture.h"
+#include "support/OdtFixture.h"
 #include "support/ScriptedPrompts.h"
 #include "core/ErrorReport.h"
 #include "core/MousePointer.h"
@@ -18,6 +19,7 @@
 
 using namespace orv::word;
 using orv::test::DocxFixture;
+using orv::test::OdtFixture;
 
 using orv::test::failureOf;
 
@@ -115,42 +117,98 @@ void TestWord1::readsTheMainStoryWithTheHourglass()
 
 void TestWord1::replacesInEveryStory_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("find");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("lower case") << QStringLiteral("teh") << QStringLiteral("the") << QStringLiteral("see teh cat")
-                                << QStringLiteral("see the cat");
-    QTest::newRow("capitalised match") << QStringLiteral("teh") << QStringLiteral("the") << QStringLiteral("Teh cat")
-                                       << QStringLiteral("The cat");
-    QTest::newRow("capitals") << QStringLiteral("teh") << QStringLiteral("the") << QStringLiteral("TEH CAT")
-                              << QStringLiteral("THE CAT");
-    QTest::newRow("every occurrence") << QStringLiteral("teh") << QStringLiteral("the")
-                                      << QStringLiteral("teh, teh; teh.") << QStringLiteral("the, the; the.");
-    // Whole words only, whatever the find settings say: a correction never lands inside a longer word.
-    QTest::newRow("inside a longer word") << QStringLiteral("wich") << QStringLiteral("which")
-                                          << QStringLiteral("a sandwich wich") << QStringLiteral("a sandwich which");
-    QTest::newRow("next to digits") << QStringLiteral("wich") << QStringLiteral("which") << QStringLiteral("2wich3")
-                                    << QStringLiteral("2which3");
-    QTest::newRow("absent") << QStringLiteral("teh") << QStringLiteral("the") << QStringLiteral("nothing here")
-                            << QStringLiteral("nothing here");
+    QTest::addColumn<int>("perStory"); // places changed in each of the five stories
+
+    struct Row
+    {
+        const char *name;
+        QString find, replacement, before, after;
+        int perStory;
+    };
+    const QString teh = QStringLiteral("teh");
+    const QString the = QStringLiteral("the");
+    const Row rows[] = {
+        {"lower case", teh, the, QStringLiteral("see teh cat"), QStringLiteral("see the cat"), 1},
+        {"capitalised match", teh, the, QStringLiteral("Teh cat"), QStringLiteral("The cat"), 1},
+        {"capitals", teh, the, QStringLiteral("TEH CAT"), QStringLiteral("THE CAT"), 1},
+        {"every occurrence", teh, the, QStringLiteral("teh, teh; teh."), QStringLiteral("the, the; the."), 3},
+        {"absent", teh, the, QStringLiteral("nothing here"), QStringLiteral("nothing here"), 0},
+        // Words on their own only, whatever the find settings say.
+        {"inside a longer word", QStringLiteral("wich"), QStringLiteral("which"), QStringLiteral("a sandwich wich"),
+         QStringLiteral("a sandwich which"), 1},
+        {"next to digits", QStringLiteral("wich"), QStringLiteral("which"), QStringLiteral("2wich3"),
+         QStringLiteral("2wich3"), 0},
+        {"prose punctuation and hyphens", teh, the, QStringLiteral("teh. (teh) \u00abteh\u00bb teh-teh e.g. teh"),
+         QStringLiteral("the. (the) \u00abthe\u00bb the-the e.g. the"), 6},
+        {"quotes are no contraction", teh, the, QStringLiteral("'teh' \u2018teh\u2019 students' teh"),
+         QStringLiteral("'the' \u2018the\u2019 students' the"), 3},
+        {"no-break space and tab", teh, the, QStringLiteral("teh\u00a0teh\tteh"), QStringLiteral("the\u00a0the\tthe"), 3},
+        {"contraction", QStringLiteral("isn"), QStringLiteral("is n"), QStringLiteral("isn't, couldn\u2019t isn"),
+         QStringLiteral("isn't, couldn\u2019t is n"), 1},
+        {"name with apostrophes", QStringLiteral("Brien"), QStringLiteral("Brie"), QStringLiteral("O'Brien's rock'n'roll"),
+         QStringLiteral("O'Brien's rock'n'roll"), 0},
+        {"accented letter after", QStringLiteral("caf"), QStringLiteral("cafe"), QStringLiteral("Caf\u00e9 caf\u00e9"),
+         QStringLiteral("Caf\u00e9 caf\u00e9"), 0},
+        {"accented letter inside", QStringLiteral("ngstr"), QStringLiteral("angstr"),
+         QStringLiteral("\u00c5ngstr\u00f6m na\u00efve fa\u00e7ade"), QStringLiteral("\u00c5ngstr\u00f6m na\u00efve fa\u00e7ade"), 0},
+        {"Greek letter after", teh, the, QStringLiteral("teh\u03bb"), QStringLiteral("teh\u03bb"), 0},
+        {"web address", QStringLiteral("www"), QStringLiteral("waw"), QStringLiteral("see https://www.example.org/teh"),
+         QStringLiteral("see https://www.example.org/teh"), 0},
+        {"word in a web address", teh, the, QStringLiteral("see https://www.example.org/teh"),
+         QStringLiteral("see https://www.example.org/teh"), 0},
+        {"e-mail address", teh, the, QStringLiteral("mail teh@example.org"), QStringLiteral("mail teh@example.org"), 0},
+        {"paths", QStringLiteral("srv"), QStringLiteral("surv"), QStringLiteral("/srv/share C:\\srv"),
+         QStringLiteral("/srv/share C:\\srv"), 0},
+        {"file name", QStringLiteral("xls"), QStringLiteral("x ls"), QStringLiteral("budget.xls"),
+         QStringLiteral("budget.xls"), 0},
+        {"letters and digits", QStringLiteral("Xbox"), QStringLiteral("X box"), QStringLiteral("Xbox360"),
+         QStringLiteral("Xbox360"), 0},
+        {"code with digits", teh, the, QStringLiteral("GR-2024-teh"), QStringLiteral("GR-2024-teh"), 0},
+        {"digit in the token", QStringLiteral("b"), QStringLiteral("be"), QStringLiteral("item 3b"),
+         QStringLiteral("item 3b"), 0},
+    };
+    for (const QString &format : {QStringLiteral("docx"), QStringLiteral("odt")}) {
+        for (const Row &row : rows) {
+            QTest::addRow("%s: %s", qPrintable(format), row.name)
+                << format << row.find << row.replacement << row.before << row.after << row.perStory;
+        }
+    }
 }
 
 void TestWord1::replacesInEveryStory()
 {
+    QFETCH(QString, format);
     QFETCH(QString, find);
     QFETCH(QString, replacement);
     QFETCH(QString, before);
     QFETCH(QString, after);
-    DocxFixture fixture;
-    fixture.paragraphs = {before, QStringLiteral("plain")};
-    fixture.textBoxes = {QStringLiteral("box: ") + before, QStringLiteral("other box: ") + before};
-    fixture.header = QStringLiteral("head: ") + before;
-    fixture.footer = QStringLiteral("foot: ") + before;
-    const QString file = path(QStringLiteral("replace.docx"));
-    QVERIFY(fixture.write(file));
+    QFETCH(int, perStory);
+    const QStringList paragraphs{before, QStringLiteral("plain")};
+    const QString file = path(QStringLiteral("replace.") + format);
+    if (format == QLatin1String("docx")) {
+        DocxFixture fixture;
+        fixture.paragraphs = paragraphs;
+        fixture.textBoxes = {QStringLiteral("box: ") + before, QStringLiteral("other box: ") + before};
+        fixture.header = QStringLiteral("head: ") + before;
+        fixture.footer = QStringLiteral("foot: ") + before;
+        QVERIFY(fixture.write(file));
+    } else {
+        // LibreOffice's two kinds of text box: a drawn shape and a frame.
+        OdtFixture fixture;
+        fixture.paragraphs = paragraphs;
+        fixture.shapeBoxes = {QStringLiteral("box: ") + before};
+        fixture.frameBoxes = {QStringLiteral("other box: ") + before};
+        fixture.header = QStringLiteral("head: ") + before;
+        fixture.footer = QStringLiteral("foot: ") + before;
+        QVERIFY(fixture.write(file));
+    }
 
-    ReplaceInDocument(file, find, replacement);
+    QCOMPARE(ReplaceInDocument(file, find, replacement), 5 * perStory);
     const Stories s = readStories(file);
     QCOMPARE(s.main, DocxFixture::storyText({after, QStringLiteral("plain"), QString(), QString()}));
     QCOMPARE(s.boxes, (QStringList{DocxFixture::storyText({QStringLiteral("box: ") + after}),

@@ -190,13 +190,15 @@ std::vector<Story *> OdfDocument::textBoxes()
     if (!m_textBoxes) {
         const OdfNames &n = *m_content.names;
         std::vector<std::unique_ptr<OdfStory>> stories;
-        // Document order; a text box inside another one comes after it. Notes, annotations and the
+        // Document order; a text box inside another one comes after it. Both kinds of box hold
+        // paragraphs: a frame's draw:text-box, and a drawn shape (draw:custom-shape, as LibreOffice
+        // writes its text boxes) with its text:p directly inside. Notes, annotations and the
         // tracked-changes record are not searched.
         const auto collect = [&](pugi::xml_node parent, auto &&self) -> void {
             for (pugi::xml_node child : parent.children()) {
                 if (child.type() != pugi::node_element)
                     continue;
-                if (OdfNames::is(child, n.textBox))
+                if (OdfNames::is(child, n.textBox) || OdfNames::is(child, n.customShape))
                     stories.push_back(std::make_unique<OdfStory>(n, child, markChanged(m_content)));
                 else if (OdfNames::is(child, n.trackedChanges) || OdfNames::is(child, n.note)
                          || OdfNames::is(child, n.annotation))

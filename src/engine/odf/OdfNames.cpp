@@ -47,6 +47,7 @@ OdfNames::OdfNames(pugi::xml_node root)
     coveredCell = table("covered-table-cell");
     tableColumns = table("table-columns");
     textBox = m_draw + "text-box";
+    customShape = m_draw + "custom-shape";
     frame = m_draw + "frame";
     body = office("body");
     officeText = office("text");

@@ -30,7 +30,7 @@ public:
 
     // Most used names, built once.
     std::string p, h, span, s, c, tab, lineBreak, list, table_, tableRow, tableCell, coveredCell, tableColumns,
-        textBox, frame, body, officeText, automaticStyles, styles, masterStyles, masterPage, styleStyle, styleName,
+        textBox, customShape, frame, body, officeText, automaticStyles, styles, masterStyles, masterPage, styleStyle, styleName,
         parentStyleName, masterPageName, family, header, footer, headerFirst, footerFirst, display, paraStyleName,
         tableStyleName, trackedChanges, note, annotation, annotationEnd, softPageBreak, number;
 
