@@ -1,6 +1,7 @@
 // orvanite-batch as users run it: the real executable in a child process, over documents built
 // here, with the small test dictionary (DICPATH + --lang en_TEST).
 #include "support/DocxFixture.h"
+#include "support/OdtFixture.h"
 
 #include "word/Speller.h"
 #include "word/Word1.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +101,7 @@ private slots:
     void foldersAreWalkedWithTheListSkips();
     void twoDocumentsForOneOutputFile();
     void mixedFormatsAreAllCorrected();
+    void memoChangesOnlyAtTheTypos();
     void interruptStopsAfterTheCurrentDocuments();
     void sharesSplitTheDocuments();
 
@@ -471,6 +474,85 @@ void TestBatchCli::mixedFormatsAreAllCorrected()
         QVERIFY2(text.contains(u"I have a friend."_s) && text.contains(u"We take the spelling test"_s),
                  qPrintable(name + u": "_s + text));
     }
+}
+
+void TestBatchCli::memoChangesOnlyAtTheTypos()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is needed to read the documents' text as another word processor shows it");
+    if (!QFileInfo::exists(u"/usr/share/hunspell/en_US.dic"_s))
+        QSKIP("The en_US dictionary (hunspell-en-us) is needed for an ordinary memo");
+    // Ordinary office text full of things that are not words on their own, and six real typos.
+    const QStringList typos = {u"recieve"_s, u"definately"_s, u"accomodate"_s, u"untill"_s, u"tommorow"_s, u"occured"_s};
+    const QStringList memo = {
+        u"Memo for the Caf\u00e9 Newsletter team"_s,
+        u"The meeting isn't on Friday and we couldn\u2019t book the room, so Se\u00e1n O'Brien's rock'n'roll band "
+        "will play in the gallery beside the fa\u00e7ade; the na\u00efve art stays."_s,
+        u"Please recieve the budget.xls from /srv/share/finance and C:\\Users\\teh\\notes.txt, and read "
+        "https://www.example.org/reports/teh-summary before then."_s,
+        u"Questions go to ops.desk@example.org; quote the code GR-2024-teh, the Xbox360 order and item 3b."_s,
+        u"The \u00c5ngstr\u00f6m results were definately better, but we cannot accomodate them untill tommorow."_s,
+        u"Nothing occured in Z\u00fcrich that we don't know of."_s,
+    };
+    test::DocxFixture docx;
+    docx.paragraphs = memo;
+    QVERIFY(docx.write(m_in + u"/memo.docx"_s));
+    test::OdtFixture odt;
+    odt.paragraphs = memo;
+    QVERIFY(odt.write(m_in + u"/memo.odt"_s));
+    const QString report = m_dir->filePath(u"memo.csv"_s);
+
+    const BatchResult result = runBatch({u"--lang"_s, u"en_US"_s, u"--output"_s, m_out, u"--report"_s, report, m_in});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+
+    // LibreOffice's text of an input or an output.
+    const auto libreOfficeText = [&](const QString &document, const QString &folder) {
+        QProcess convert;
+        convert.start(soffice, {u"-env:UserInstallation=file://"_s + m_dir->filePath(u"profile"_s), u"--headless"_s,
+                                u"--norestore"_s, u"--convert-to"_s, u"txt:Text (encoded):UTF8"_s, u"--outdir"_s,
+                                folder, document});
+        if (!convert.waitForFinished(300000))
+            return QString();
+        QString text = QString::fromUtf8(fileBytes(folder + u'/' + QFileInfo(document).completeBaseName() + u".txt"_s));
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    };
+    for (const QString &name : {u"memo.docx"_s, u"memo.odt"_s}) {
+        const QString before = libreOfficeText(m_in + u'/' + name, m_dir->filePath(u"text-in-"_s + name));
+        const QString after = libreOfficeText(m_out + u'/' + name, m_dir->filePath(u"text-out-"_s + name));
+        QVERIFY2(before.contains(u"O'Brien's rock'n'roll"_s), qPrintable(name + u": "_s + before));
+        // The output's text is the input's with a word of letters in place of each typo, and the same
+        // everywhere else.
+        const QRegularExpression anyTypo(u"(?<![A-Za-z])("_s + typos.join(u'|') + u")(?![A-Za-z])"_s);
+        QString pattern;
+        qsizetype last = 0;
+        for (auto it = anyTypo.globalMatch(before); it.hasNext();) {
+            const QRegularExpressionMatch typo = it.next();
+            pattern += QRegularExpression::escape(before.mid(last, typo.capturedStart() - last)) + u"(\\p{L}+)"_s;
+            last = typo.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(before.mid(last));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::anchoredPattern(pattern), QRegularExpression::UseUnicodePropertiesOption)
+                .match(after);
+        QVERIFY2(match.hasMatch(), qPrintable(name + u": "_s + after));
+        QCOMPARE(match.lastCapturedIndex(), typos.size());
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i) {
+            QVERIFY2(!typos.contains(match.captured(i)), qPrintable(match.captured(i)));
+            QVERIFY2(word::Speller::forLanguage(u"en_US"_s)->isCorrect(match.captured(i)), qPrintable(match.captured(i)));
+        }
+    }
+    // The report has a row for each typo in each document, and for nothing else.
+    QStringList reported;
+    const QStringList lines = QString::fromUtf8(fileBytes(report)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(1))
+        reported << line.section(u',', 1, 1);
+    reported.sort();
+    QStringList expected = typos + typos;
+    expected.sort();
+    QCOMPARE(reported, expected);
 }
 
 void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
