@@ -64,7 +64,7 @@ else
     echo "check-package.sh: install mmdebstrap or debootstrap (apt-get install mmdebstrap)" >&2
     exit 2
 fi
-for m in proc sys dev; do
+for m in proc sys dev dev/pts; do
     mount --bind "/$m" "$root/$m"
     mounted=("$root/$m" "${mounted[@]}")
 done

@@ -18,10 +18,11 @@ enum ExitStatus : int {
     ExitUsage = 2,       // bad command line, or nothing could be started (dictionary, output folder)
 };
 
-// A whole command-line run: collects the documents, checks them with the window's run in automatic
-// mode on options.jobs worker threads (each with its own run, speller instance and working folder),
-// writes the report and tells the console what happened. The documents' outputs and the report's
-// rows are the same whatever the number of workers. Reads and writes none of the window's settings.
+// A whole command-line run: collects the documents (with --shard, keeps its share of them), checks
+// them with the window's run in automatic mode on options.jobs worker threads (each with its own run,
+// speller instance and working folder), writes the report and tells the console what happened. The
+// documents' outputs and the report's rows are the same whatever the number of workers. Reads and
+// writes none of the window's settings.
 class BatchRun
 {
 public:
