@@ -22,9 +22,9 @@ public:
     // with "\r\a", tabs "\t", manual line breaks "\v", page breaks "\f".
     virtual QString text() const = 0;
 
-    // Replaces every whole-word match of find (letter case ignored; a match is neither preceded nor
-    // followed by an ASCII letter) with replacement, adjusting its case to the match. Returns the
-    // number of replacements.
+    // Replaces every match of find that is a word on its own (letter case ignored; see
+    // StandaloneWords in FindReplace.h) with replacement, adjusting its case to the match. Returns
+    // the number of replacements.
     virtual int replaceAll(const QString &find, const QString &replacement) = 0;
 };
 

@@ -81,9 +81,9 @@ private:
     // Change All and Ignore All answers, for the rest of this run: the word (exactly as it stands in
     // the text) and its replacement, or the ignore marker.
     QHash<QString, QString> m_answerForRestOfRun;
-    // The words whose Change All has run its replace-all in this document: their later occurrences
-    // here are already replaced.
-    QSet<QString> m_changedAllHere;
+    // The words whose Change All has run its replace-all in this document, with its outcome: their
+    // later occurrences here were handled by it.
+    QHash<QString, SuspectWordEvent::Outcome> m_changeAllHere;
 };
 
 SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
@@ -92,7 +92,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_documentPath = documentPath;
     m_tempCopyPath = tempCopyPath;
     m_correctionFailed = false;
-    m_changedAllHere.clear();
+    m_changeAllHere.clear();
 
     QString fileName;
     m_trap.run(146, [&] { fileName = documentPath.split(PathSeparator).constLast(); });
@@ -154,15 +154,15 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord)
         if (*remembered == IgnoreMarker()) {
             event.outcome = SuspectWordEvent::Outcome::Ignored;
             notify(event);
-        } else if (m_changedAllHere.contains(strWord)) {
+        } else if (const auto first = m_changeAllHere.constFind(strWord); first != m_changeAllHere.constEnd()) {
             // The replace-all at the first occurrence in this document changed this one too.
             event.correction = *remembered;
-            event.outcome = *remembered == strWord ? SuspectWordEvent::Outcome::Unchanged
-                                                   : SuspectWordEvent::Outcome::NotFound;
+            event.outcome =
+                *first == SuspectWordEvent::Outcome::Replaced ? SuspectWordEvent::Outcome::NotFound : *first;
             notify(event);
         } else {
-            m_changedAllHere.insert(strWord);
             replace(event, 234, strWord, *remembered);
+            m_changeAllHere.insert(strWord, event.outcome);
         }
         return true;
     }
@@ -220,16 +220,16 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord)
         notify(event);
         return false; // [230]
     }
-    if (answer.forRestOfRun) {
+    if (answer.forRestOfRun)
         m_answerForRestOfRun.insert(strWord, answer.correction);
-        m_changedAllHere.insert(strWord);
-    }
     if (answer.correction == IgnoreMarker()) { // [232]
         event.outcome = SuspectWordEvent::Outcome::Ignored;
         notify(event);
         return true;
     }
     replace(event, 234, strWord, answer.correction);
+    if (answer.forRestOfRun)
+        m_changeAllHere.insert(strWord, event.outcome);
     return true;
 }
 

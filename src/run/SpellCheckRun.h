@@ -14,9 +14,9 @@ namespace orv::run {
 
 // The batch spell-check run: "Start Checking" of the main window, and the whole of a command-line
 // run. For each document in turn it makes a working copy in the temporary folder, reads its text,
-// cuts it into words of ASCII letters, looks every occurrence up, has each suspect word corrected
-// (by the fuzzy score or by the correction dialog) with a replace-all on the copy, and saves the
-// copy under the output path. Every numbered statement is guarded by the error report under
+// cuts it into words of ASCII letters, looks every occurrence that is a word on its own up, has each
+// suspect word corrected (by the fuzzy score or by the correction dialog) with a replace-all on the
+// copy, saves the copy under the output path and removes it. Every numbered statement is guarded by the error report under
 // "Form1.PushButton2_Click"; a failure is reported and the run goes on.
 //
 // The run talks to its front end only through the interfaces it is given. One object serves all

@@ -22,7 +22,7 @@ void applyFindSettings(WordFind &find, const QString &strFind, const QString &st
     find.Wrap = wdFindContinue;
     find.Format = false;
     find.MatchCase = false;
-    find.MatchWholeWord = false; // recorded only: matching is always by whole words
+    find.MatchWholeWord = false; // recorded only: matching is always by words on their own
     find.MatchWildcards = false;
     find.MatchSoundsLike = false;
     find.MatchAllWordForms = false;
