@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config file help2man
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us
+  libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us libsqlite3-dev
   xvfb xauth fonts-liberation
   libreoffice-writer-nogui
   desktop-file-utils appstream

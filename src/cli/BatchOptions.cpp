@@ -57,7 +57,14 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                                   "by a hash of their path below the PATH they were found under, so "
                                                   "N machines given the same PATHs check each document once."),
                                    QStringLiteral("K/N"));
-    parser.addOptions({help, version, output, inPlace, ext, lang, report, dryRun, jobs, quiet, shard});
+    const QCommandLineOption cache(QStringLiteral("cache"),
+                                   QStringLiteral("Remembers Hunspell's suggestions across runs in FILE (an SQLite "
+                                                  "file several runs may share; default "
+                                                  "$XDG_CACHE_HOME/Quenmark/Orvanite/suggestions.sqlite)."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption noCache(QStringLiteral("no-cache"),
+                                     QStringLiteral("Asks Hunspell for every suggestion and remembers none."));
+    parser.addOptions({help, version, output, inPlace, ext, lang, report, dryRun, jobs, quiet, shard, cache, noCache});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -117,6 +124,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                   .arg(parser.value(shard)));
         options.shard = *share;
     }
+
+    options.cachePath = parser.value(cache);
+    if (parser.isSet(cache) && options.cachePath.isEmpty())
+        return usageError(QStringLiteral("--cache needs a file name."));
+    options.useCache = !parser.isSet(noCache);
+    if (parser.isSet(cache) && !options.useCache)
+        return usageError(QStringLiteral("Give at most one of --cache FILE and --no-cache."));
 
     options.dryRun = parser.isSet(dryRun);
     options.quiet = parser.isSet(quiet);

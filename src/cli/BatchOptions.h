@@ -20,6 +20,8 @@ struct BatchOptions
     int jobs = 1;
     bool quiet = false;
     Shard shard;         // --shard K/N: only this share of the documents found
+    QString cachePath;   // --cache; "" uses the default suggestion cache
+    bool useCache = true; // false with --no-cache
 };
 
 // The outcome of reading a command line.

@@ -6,6 +6,7 @@
 #include "cli/Interrupt.h"
 #include "core/ErrorReport.h"
 #include "word/Speller.h"
+#include "word/SuggestionCache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,21 @@ int BatchRun::execute()
         m_console.failure(QStringLiteral("--lang ") + m_options.language, DescribeException(std::current_exception()));
         return ExitUsage;
     }
+    // Suggestions remembered by earlier runs. A cache that cannot be used is told once and the run
+    // goes on without it; the cache is written back when the run ends.
+    std::shared_ptr<word::SuggestionCache> cache;
+    if (m_options.useCache) {
+        const QString path =
+            m_options.cachePath.isEmpty() ? word::SuggestionCache::defaultPath() : m_options.cachePath;
+        cache = std::make_shared<word::SuggestionCache>(
+            path, [this](const QString &message) { m_console.failure(QStringLiteral("warning"), message); });
+    }
+    word::Speller::setSuggestionCache(cache);
+    struct Uninstall
+    {
+        ~Uninstall() { word::Speller::setSuggestionCache(nullptr); }
+    } uninstall;
+
     if (!m_options.inPlace && !QDir().mkpath(m_options.outputFolder)) {
         m_console.failure(m_options.outputFolder, QStringLiteral("The output folder cannot be made."));
         return ExitUsage;

@@ -1,7 +1,9 @@
 #include "word/Speller.h"
 
 #include "core/ErrorReport.h"
+#include "word/SuggestionCache.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +59,9 @@ struct Registry
     QMap<QString, std::shared_ptr<const Speller>> byLanguage;
     QString defaultLanguage = QStringLiteral("en_US");
     std::shared_ptr<const Speller> defaultSpeller;
+    // Its own lock: asking for the cache never waits for a dictionary being loaded.
+    std::mutex cacheMutex;
+    std::shared_ptr<SuggestionCache> suggestionCache;
 };
 
 Registry &registry()
@@ -226,17 +231,13 @@ QStringList Speller::suggestions(const QString &word) const
     if (const auto encoded = m_codec->encode(word)) {
         // suggest() offers alternatives even for a correct word; a correct word has none here.
         if (!spell(*encoded)) {
-            std::unique_ptr<Hunspell> h = m_suggestPool->take();
-            const std::vector<std::string> found = h->suggest(*encoded);
-            m_suggestPool->giveBack(std::move(h));
-            result.reserve(qsizetype(found.size()));
-            for (const std::string &s : found) {
-                QString suggestion = m_codec->decode(s);
+            // The cache holds Hunspell's own list; the split-word filter applies after it.
+            const QStringList hunspell = hunspellSuggestions(word, *encoded);
+            result.reserve(hunspell.size());
+            for (const QString &suggestion : hunspell) {
                 if (!splitsWord(word, suggestion))
-                    result.append(std::move(suggestion));
+                    result.append(suggestion);
             }
-            const std::lock_guard<std::mutex> lock(m_cacheMutex);
-            ++m_suggestCalls;
         }
     }
     const std::lock_guard<std::mutex> lock(m_cacheMutex);
@@ -257,6 +258,48 @@ bool Speller::splitsWord(const QString &word, const QString &suggestion)
             return true;
     }
     return false;
+}
+
+QStringList Speller::hunspellSuggestions(const QString &word, const std::string &encoded) const
+{
+    const std::shared_ptr<SuggestionCache> cache = suggestionCache();
+    if (cache) {
+        if (std::optional<QStringList> remembered = cache->find(identity(), word))
+            return *std::move(remembered);
+    }
+    std::unique_ptr<Hunspell> h = m_suggestPool->take();
+    const std::vector<std::string> found = h->suggest(encoded);
+    m_suggestPool->giveBack(std::move(h));
+    QStringList result;
+    result.reserve(qsizetype(found.size()));
+    for (const std::string &s : found)
+        result.append(m_codec->decode(s));
+    {
+        const std::lock_guard<std::mutex> lock(m_cacheMutex);
+        ++m_suggestCalls;
+    }
+    if (cache)
+        cache->insert(identity(), word, result);
+    return result;
+}
+
+QByteArray Speller::identity() const
+{
+    std::call_once(m_identityOnce, [this] {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArrayLiteral("Hunspell " ORV_HUNSPELL_VERSION));
+        for (const QString &path : {m_affPath, m_dicPath}) {
+            QFile file(path);
+            // Unreadable now (it loaded a moment ago): a key no other dictionary has, so nothing
+            // wrong is ever answered from the cache.
+            const QByteArray contents =
+                file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("unreadable ") + path.toUtf8();
+            hash.addData(QByteArray::number(contents.size()) + '\0');
+            hash.addData(contents);
+        }
+        m_identity = hash.result();
+    });
+    return m_identity;
 }
 
 int Speller::suggestCalls() const
@@ -361,6 +404,20 @@ void Speller::setDefaultLanguage(const QString &language)
     Registry &r = registry();
     const std::lock_guard<std::mutex> lock(r.mutex);
     r.defaultLanguage = language;
+}
+
+void Speller::setSuggestionCache(std::shared_ptr<SuggestionCache> cache)
+{
+    Registry &r = registry();
+    const std::lock_guard<std::mutex> lock(r.cacheMutex);
+    r.suggestionCache = std::move(cache);
+}
+
+std::shared_ptr<SuggestionCache> Speller::suggestionCache()
+{
+    Registry &r = registry();
+    const std::lock_guard<std::mutex> lock(r.cacheMutex);
+    return r.suggestionCache;
 }
 
 void Speller::setDefault(std::shared_ptr<const Speller> speller)

@@ -13,6 +13,7 @@ class Hunspell;
 namespace orv::word {
 
 struct HunspellPool;
+class SuggestionCache;
 
 // A Hunspell dictionary, loaded once per process and shared by everything that spells.
 //
@@ -21,7 +22,8 @@ struct HunspellPool;
 // clearly slower than an object per thread, and one dictionary in memory), while the much slower
 // suggest() runs on objects of its own, one per thread that is suggesting at that moment, so a long
 // suggestion never holds up spell() in other threads. Suggestions are cached per word in one cache
-// shared by all threads, so asking for the same word again costs no second suggest().
+// shared by all threads, so asking for the same word again costs no second suggest(); with a
+// suggestion cache installed (setSuggestionCache) they are also remembered across runs.
 class Speller
 {
 public:
@@ -51,6 +53,11 @@ public:
     // back to the default language.
     static void setDefault(std::shared_ptr<const Speller> speller);
 
+    // The cache that remembers Hunspell's suggestions across runs for every dictionary; nullptr (the
+    // default) remembers them for the life of each dictionary only.
+    static void setSuggestionCache(std::shared_ptr<SuggestionCache> cache);
+    static std::shared_ptr<SuggestionCache> suggestionCache();
+
     // The language (the dictionary's file name without extension) and the dictionary's encoding.
     QString language() const { return m_language; }
     QString encoding() const { return m_encoding; }
@@ -71,8 +78,14 @@ public:
     // they are never what the writer meant. Letter case is ignored.
     static bool splitsWord(const QString &word, const QString &suggestion);
 
-    // How many times suggest() really ran (the rest came from the cache).
+    // How many times suggest() really ran (the rest came from a cache).
     int suggestCalls() const;
+
+    // What the suggestion cache keys this dictionary's entries by: a hash of the .aff and .dic
+    // contents and of the Hunspell version, read once when first needed. Anything that can change
+    // Hunspell's suggestions for a word changes it. (The program has no user word lists; they would
+    // belong here.)
+    QByteArray identity() const;
 
 private:
     class Codec;
@@ -81,6 +94,8 @@ private:
     Speller(QString language, QString affPath, QString dicPath);
 
     bool spell(const std::string &encoded) const;
+    // Hunspell's own list for a misspelt word: from the suggestion cache, or from suggest().
+    QStringList hunspellSuggestions(const QString &word, const std::string &encoded) const;
 
     QString m_language;
     QString m_affPath;
@@ -95,6 +110,9 @@ private:
     mutable std::mutex m_cacheMutex;
     mutable QHash<QString, QStringList> m_suggestionCache;
     mutable int m_suggestCalls = 0;
+
+    mutable std::once_flag m_identityOnce;
+    mutable QByteArray m_identity;
 };
 
 } // namespace orv::word

@@ -4,6 +4,7 @@
 #include "support/OdtFixture.h"
 
 #include "word/Speller.h"
+#include "word/SuggestionCache.h"
 #include "word/Word1.h"
 #include "engine/ZipPackage.h"
 
@@ -104,6 +105,9 @@ private slots:
     void memoChangesOnlyAtTheTypos();
     void interruptStopsAfterTheCurrentDocuments();
     void sharesSplitTheDocuments();
+    void sameOutputsWithAndWithoutTheCache();
+    void twoRunsShareOneCache();
+    void unusableCacheIsToldOnce();
 
 private:
     // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
@@ -156,6 +160,7 @@ void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments)
     environment.insert(u"TMPDIR"_s, m_tmp);
     environment.insert(u"XDG_CONFIG_HOME"_s, m_config);
     environment.insert(u"HOME"_s, m_dir->path());
+    environment.insert(u"XDG_CACHE_HOME"_s, m_dir->filePath(u"cache"_s));
     environment.remove(u"TEMP"_s);
     process.setProcessEnvironment(environment);
     process.start(m_program, QStringList{u"--lang"_s, u"en_TEST"_s} + arguments);
@@ -211,6 +216,8 @@ void TestBatchCli::usageErrors_data()
                                        << u"--shard needs K/N"_s;
     QTest::newRow("unknown language") << QStringList{u"--lang"_s, u"xx_NONE"_s, u"--in-place"_s, u"IN"_s}
                                       << u"xx_NONE"_s;
+    QTest::newRow("cache and no cache") << QStringList{u"--cache"_s, u"C"_s, u"--no-cache"_s, u"--in-place"_s, u"IN"_s}
+                                        << u"at most one of --cache FILE and --no-cache"_s;
 }
 
 void TestBatchCli::usageErrors()
@@ -234,7 +241,8 @@ void TestBatchCli::helpAndVersion()
     const BatchResult help = runBatch({u"--help"_s});
     QCOMPARE(help.exitCode, 0);
     for (const QString &option : {u"--output"_s, u"--in-place"_s, u"--ext"_s, u"--lang"_s, u"--report"_s,
-                                  u"--dry-run"_s, u"--jobs"_s, u"--quiet"_s, u"--shard"_s, u"DICPATH"_s})
+                                  u"--dry-run"_s, u"--jobs"_s, u"--quiet"_s, u"--shard"_s, u"--cache"_s,
+                                  u"--no-cache"_s, u"DICPATH"_s})
         QVERIFY2(help.out.contains(option), qPrintable(option));
 
     const BatchResult version = runBatch({u"--version"_s});
@@ -664,6 +672,98 @@ void TestBatchCli::sharesSplitTheDocuments()
         QCOMPARE(moved.exitCode, exitCodes.value(share));
         QCOMPARE(fileNames(out), fileNames(m_dir->filePath(share)));
     }
+}
+
+void TestBatchCli::sameOutputsWithAndWithoutTheCache()
+{
+    const QStringList texts = {u"I hav a frend, my frend."_s, u"wich way, frm here"_s, u"We tke the speling test"_s,
+                               u"Helo, HELO, helo"_s};
+    for (int i = 0; i < texts.size(); ++i)
+        makeDocument(u"doc%1.docx"_s.arg(i), {texts.at(i), u"helo frend"_s});
+    const QString cache = m_dir->filePath(u"shared/suggestions.sqlite"_s);
+
+    // Without the cache, with an empty one, and with the one the previous run filled.
+    const QList<QStringList> cacheArguments = {{u"--no-cache"_s}, {u"--cache"_s, cache}, {u"--cache"_s, cache}};
+    QList<QMap<QString, QMap<QString, QByteArray>>> outputs;
+    QList<QByteArray> reports;
+    for (qsizetype k = 0; k < cacheArguments.size(); ++k) {
+        const QString out = m_out + QString::number(k);
+        const QString report = m_dir->filePath(u"report%1.csv"_s.arg(k));
+        const BatchResult result =
+            runBatch(cacheArguments.at(k) + QStringList{u"--output"_s, out, u"--report"_s, report, m_in});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(!result.err.contains(u"warning"_s), qPrintable(result.err));
+        QMap<QString, QMap<QString, QByteArray>> parts;
+        for (const QString &name : fileNames(out))
+            parts.insert(name, packageParts(out + u'/' + name));
+        outputs.append(parts);
+        reports.append(fileBytes(report));
+        if (k == 0)
+            QVERIFY(!QFileInfo::exists(cache));
+    }
+    QCOMPARE(outputs.at(0).size(), texts.size());
+    QCOMPARE(outputs.at(1), outputs.at(0));
+    QCOMPARE(outputs.at(2), outputs.at(0));
+    QVERIFY(reports.at(0).contains("friend"));
+    QCOMPARE(reports.at(1), reports.at(0));
+    QCOMPARE(reports.at(2), reports.at(0));
+    // The default cache was not touched by any of the three.
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(u"cache"_s)));
+}
+
+void TestBatchCli::twoRunsShareOneCache()
+{
+    // Two processes at once, each with misspellings of its own and some in common.
+    const QStringList first = {u"I hav a frend"_s, u"wich way"_s, u"helo"_s};
+    const QStringList second = {u"We tke the speling test"_s, u"frm here"_s, u"helo frend"_s};
+    for (int i = 0; i < 3; ++i) {
+        makeDocument(u"one/a%1.docx"_s.arg(i), {first.at(i)});
+        makeDocument(u"two/b%1.docx"_s.arg(i), {second.at(i)});
+    }
+    const QString cache = m_dir->filePath(u"shared.sqlite"_s);
+    QProcess runs[2];
+    const QStringList folders = {u"one"_s, u"two"_s};
+    for (int k = 0; k < 2; ++k)
+        startBatch(runs[k], {u"--jobs"_s, u"2"_s, u"--cache"_s, cache, u"--output"_s, m_out + folders.at(k),
+                             m_in + u'/' + folders.at(k)});
+    for (QProcess &run : runs) {
+        QVERIFY(run.waitForFinished(300000));
+        const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY2(!err.contains(u"warning"_s), qPrintable(err));
+    }
+
+    // Every misspelling of both runs is remembered, with Hunspell's own list.
+    const auto speller = word::Speller::defaultSpeller();
+    word::SuggestionCache reader(cache);
+    for (const QString &typo : {u"hav"_s, u"frend"_s, u"wich"_s, u"helo"_s, u"tke"_s, u"speling"_s, u"frm"_s}) {
+        const std::optional<QStringList> remembered = reader.find(speller->identity(), typo);
+        QVERIFY2(remembered, qPrintable(typo));
+        QVERIFY2(!remembered->isEmpty(), qPrintable(typo));
+    }
+    QVERIFY(reader.isUsable());
+}
+
+void TestBatchCli::unusableCacheIsToldOnce()
+{
+    makeDocument(u"a.docx"_s, {u"I hav a frend, my frend."_s});
+    makeDocument(u"b.docx"_s, {u"wich way, frm here"_s});
+    const QString cache = m_dir->filePath(u"damaged.sqlite"_s);
+    QFile file(cache);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("not a database at all\n").repeated(300));
+    file.close();
+
+    const BatchResult plain = runBatch({u"--no-cache"_s, u"--output"_s, m_out + u"plain"_s, m_in});
+    QCOMPARE(plain.exitCode, 0);
+    const BatchResult damaged = runBatch({u"--cache"_s, cache, u"--jobs"_s, u"2"_s, u"--output"_s, m_out, m_in});
+    QCOMPARE(damaged.exitCode, 0);
+    QCOMPARE(damaged.err.count(u"suggestion cache"_s), 1);
+    QVERIFY2(damaged.err.contains(u"warning: The suggestion cache \""_s + cache + u"\" cannot be used"_s),
+             qPrintable(damaged.err));
+    for (const QString &name : {u"a.docx"_s, u"b.docx"_s})
+        QCOMPARE(packageParts(m_out + u'/' + name), packageParts(m_out + u"plain/"_s + name));
+    QCOMPARE(body(m_out + u"/a.docx"_s), u"I have a friend, my friend.\r"_s);
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)
