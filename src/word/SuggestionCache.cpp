@@ -73,6 +73,18 @@ bool execute(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool isBusy(sqlite3 *db)
+{
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// Takes the write lock; sqlite3_busy_timeout makes it wait while another connection writes.
+bool beginWrite(sqlite3 *db)
+{
+    return execute(db, "BEGIN IMMEDIATE");
+}
+
 } // namespace
 
 QString SuggestionCache::defaultPath()
@@ -160,7 +172,7 @@ bool SuggestionCache::openLocked()
     }
     if (version == 0) {
         // A new file (or one another process is making right now: the transaction waits for it).
-        const bool made = execute(m_db, "BEGIN IMMEDIATE")
+        const bool made = beginWrite(m_db)
             && execute(m_db, "CREATE TABLE IF NOT EXISTS suggestions(dictionary BLOB NOT NULL, word TEXT NOT NULL, "
                              "list TEXT NOT NULL, used INTEGER NOT NULL, PRIMARY KEY(dictionary, word)) WITHOUT ROWID")
             && execute(m_db, "CREATE INDEX IF NOT EXISTS suggestions_by_use ON suggestions(used)")
@@ -195,24 +207,27 @@ std::optional<QStringList> SuggestionCache::find(const QByteArray &dictionary, c
     if (unwritten != m_unwritten.cend())
         return *unwritten;
 
-    Statement select(m_db, "SELECT list FROM suggestions WHERE dictionary = ?1 AND word = ?2");
-    if (!select.ok()) {
-        failLocked(sqliteError());
-        return std::nullopt;
-    }
-    select.bind(1, dictionary);
-    select.bind(2, word);
-    const int status = select.step();
-    if (status == SQLITE_DONE)
-        return std::nullopt;
-    if (status != SQLITE_ROW) {
-        // Busy only when another process rewrites the file's header for longer than the timeout:
-        // a miss then, not a problem.
-        if ((status & 0xff) != SQLITE_BUSY && (status & 0xff) != SQLITE_LOCKED)
+    std::optional<QStringList> list;
+    {
+        // The statement ends here: a write below must not start inside this read.
+        Statement select(m_db, "SELECT list FROM suggestions WHERE dictionary = ?1 AND word = ?2");
+        if (!select.ok()) {
             failLocked(sqliteError());
-        return std::nullopt;
+            return std::nullopt;
+        }
+        select.bind(1, dictionary);
+        select.bind(2, word);
+        const int status = select.step();
+        if (status == SQLITE_ROW) {
+            list = splitList(select.text(0));
+        } else if (status != SQLITE_DONE && !isBusy(m_db)) {
+            // Busy only while another process rewrites the file's header for longer than the
+            // timeout: a miss then, not a problem.
+            failLocked(sqliteError());
+        }
     }
-    QStringList list = splitList(select.text(0));
+    if (!list)
+        return std::nullopt;
     m_pending.push_back(Pending{dictionary, word, std::nullopt});
     if (m_pending.size() >= BatchSize)
         flushLocked();
@@ -246,11 +261,10 @@ void SuggestionCache::flushLocked()
     pending.swap(m_pending);
     m_unwritten.clear();
 
-    if (!execute(m_db, "BEGIN IMMEDIATE")) {
+    if (!beginWrite(m_db)) {
         // Another process held the write lock for the whole timeout: these entries are not
         // remembered this time, which costs a suggest() in a later run and nothing else.
-        const int code = sqlite3_extended_errcode(m_db) & 0xff;
-        if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+        if (!isBusy(m_db))
             failLocked(sqliteError());
         return;
     }

@@ -257,13 +257,14 @@ void TestSuggestionCache::keyChangesWithTheDictionary()
     QVERIFY(QFile::copy(testAff(), aff));
     QVERIFY(QFile::copy(testDic(), dic));
 
+    const QStringList expected = fresh(QStringLiteral("teh"));
     auto cache = std::make_shared<SuggestionCache>(m_file);
     QByteArray before;
     {
         Speller::setSuggestionCache(cache);
         const auto speller = Speller::fromFiles(aff, dic);
         before = speller->identity();
-        QCOMPARE(speller->suggestions(QStringLiteral("teh")), fresh(QStringLiteral("teh")));
+        QCOMPARE(speller->suggestions(QStringLiteral("teh")), expected);
     }
     QCOMPARE(before.size(), 32);
     // The same files again: the same key, and the answer comes from the cache.
