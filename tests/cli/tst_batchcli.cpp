@@ -98,6 +98,7 @@ private slots:
     void sameOutputsForOneAndFourJobs();
     void brokenDocumentAmongGoodOnes_data();
     void brokenDocumentAmongGoodOnes();
+    void linkLoopsInTheTreeListEachDocumentOnce();
     void foldersAreWalkedWithTheListSkips_data();
     void foldersAreWalkedWithTheListSkips();
     void twoDocumentsForOneOutputFile();
@@ -440,6 +441,20 @@ void TestBatchCli::foldersAreWalkedWithTheListSkips()
     QCOMPARE(fileNames(m_out), expected);
     for (const QString &name : expected)
         QCOMPARE(body(m_out + u'/' + name), u"hello\r"_s);
+}
+
+void TestBatchCli::linkLoopsInTheTreeListEachDocumentOnce()
+{
+    // Two links back up: walked without a guard, the tree never ends.
+    makeDocument(u"tree/a/x.docx"_s, {u"helo"_s});
+    makeDocument(u"tree/b/y.docx"_s, {u"helo"_s});
+    QVERIFY(QFile::link(u".."_s, m_in + u"/tree/a/up"_s));
+    QVERIFY(QFile::link(u".."_s, m_in + u"/tree/b/up"_s));
+
+    const BatchResult result = runBatch({u"--output"_s, m_out, m_in + u"/tree"_s});
+    // A document listed twice would claim its output file twice, and fail the run.
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(fileNames(m_out), (QStringList{u"x.docx"_s, u"y.docx"_s}));
 }
 
 void TestBatchCli::twoDocumentsForOneOutputFile()
