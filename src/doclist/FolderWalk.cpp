@@ -303,9 +303,8 @@ QStringList filesOfFolderEntry(const QString &entry, const QString &pattern)
     for (const QString &name : names) {
         if (name.startsWith(u'~'))
             continue;
+        // GetFilesInFolder has looked at and opened every name it returns.
         const QString path = folder + PathSeparator + name;
-        if (!FileIsAccessible(path))
-            continue;
         // Only a hidden name can carry exactly Hidden + Archive; spare the others the lookup.
         if (name.startsWith(u'.') && FileAttributes(path) == LockFileAttributes)
             continue;
