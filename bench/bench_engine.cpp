@@ -1,5 +1,5 @@
 // Document engine benchmark, run by hand:
-//   bench_engine [--words N] [--keep FILE] [--dir FOLDER] [--memory]
+//   bench_engine [--words N] [--keep FILE] [--dir FOLDER] [--memory] [--open FILE]
 // Generates a .docx of N words (default 60,000) as a word processor writes one (paragraphs of
 // several runs with changing formatting, proofing marks, bookmarks, tables, a header and a footer),
 // then measures:
@@ -7,11 +7,14 @@
 //   a replace-all + save cycle on the kept document (the document cache's path for one working copy).
 // --dir puts the working copy of the cycles in FOLDER (e.g. a tmpfs, to tell the engine's share of a
 // save from the disk's flush). --memory opens, reads, replaces and saves once and exits, for
-// /usr/bin/time -v.
+// /usr/bin/time -v, and shows the peak resident memory after each step; with --open FILE it does
+// so for an existing document instead of a generated one (a refused one shows its error).
 
 #include "engine/Document.h"
 #include "engine/DocumentCache.h"
 #include "engine/ZipPackage.h"
+
+#include "core/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,6 +156,37 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The peak resident memory so far, in MiB.
+double peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+int measureMemory(const QString &source, const QString &saved)
+{
+    std::printf("peak before opening: %.0f MiB\n", peakMiB());
+    try {
+        auto document = openDocument(source);
+        std::printf("peak after opening: %.0f MiB\n", peakMiB());
+        const QString text = document->mainStory().text();
+        std::printf("peak after reading the text: %.0f MiB\n", peakMiB());
+        const int count = document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
+        document->saveAs(saved, Document::Compression::Fast);
+        std::printf("text %lld characters, %d replacements\n", qint64(text.size()), count);
+    } catch (const orv::Failure &failure) {
+        std::printf("refused: %s\n", qPrintable(failure.description()));
+    }
+    std::printf("peak: %.0f MiB\n", peakMiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,6 +196,7 @@ int main(int argc, char **argv)
     QString keep;
     QString workFolder;
     bool memoryOnly = false;
+    QString existing;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--words") && i + 1 < args.size())
@@ -172,9 +207,13 @@ int main(int argc, char **argv)
             workFolder = args[++i];
         else if (args[i] == QLatin1String("--memory"))
             memoryOnly = true;
+        else if (args[i] == QLatin1String("--open") && i + 1 < args.size())
+            existing = args[++i];
     }
 
     QTemporaryDir temp;
+    if (!existing.isEmpty())
+        return measureMemory(existing, temp.filePath(QStringLiteral("saved.docx")));
     const QString source = keep.isEmpty() ? temp.filePath(QStringLiteral("bench.docx")) : keep;
     {
         // Generated in a scope of its own, so that the generator's memory is not counted with the engine's.
@@ -187,14 +226,8 @@ int main(int argc, char **argv)
                     QFile(source).size() / 1048576.0);
     }
 
-    if (memoryOnly) {
-        auto document = openDocument(source);
-        const QString text = document->mainStory().text();
-        const int count = document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
-        document->saveAs(temp.filePath(QStringLiteral("saved.docx")), Document::Compression::Fast);
-        std::printf("text %lld characters, %d replacements\n", qint64(text.size()), count);
-        return 0;
-    }
+    if (memoryOnly)
+        return measureMemory(source, temp.filePath(QStringLiteral("saved.docx")));
 
     // Open + read, a fresh open every time.
     std::vector<double> reads;

@@ -8,9 +8,9 @@ namespace orv::word::engine {
 // and the text of its stories. Two jobs checking two documents may take twice as much.
 inline constexpr qint64 MaxDocumentMemory = qint64(1024) * 1024 * 1024;
 
-// What the text of a story costs in memory per byte of XML text, measured on a text-only part:
-// the paragraph text, its case-folded copy, the character-to-piece index, the pieces and the
-// story text the checker reads.
+// What the text of a story costs in memory per byte of XML text: the pieces of each paragraph and
+// its text, the case-folded copy, the character-to-piece index and the story text the checker
+// reads. bench_engine --memory measured 15 on a generated 100 MB document.
 inline constexpr qint64 TextCostPerByte = 16;
 
 // The memory left to one document. Every large allocation is taken from it before it is made, so

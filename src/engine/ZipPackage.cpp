@@ -179,8 +179,9 @@ qint64 ZipPackage::readEntry(qint64 entry, const QString &name, QByteArray *sink
         failDocument(m_documentName,
                      QStringLiteral("the part \"%1\" is too large (%2 bytes uncompressed)").arg(name).arg(stat.size));
     const qint64 declared = qint64(stat.size);
-    // A part that is kept is also written back on a save: two copies.
-    if (sink && !m_budget.take(2 * declared))
+    // A part that is kept is written back on a save, and a working copy stores it uncompressed in
+    // the new package, which is put together in memory: three copies.
+    if (sink && !m_budget.take(3 * declared))
         failDocument(m_documentName, m_budget.refusal(QStringLiteral("the part \"%1\" is %2 uncompressed")
                                                           .arg(name, MemoryBudget::sizeText(declared))));
 

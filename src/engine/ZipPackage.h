@@ -59,8 +59,7 @@ public:
     bool contains(const QString &name) const { return !findEntry(name).isEmpty(); }
 
     // The uncompressed bytes of an entry, checked against its checksum and the limits. The entry's
-    // memory, and that of its copy written back on a save, is taken from the budget before it is
-    // inflated. Throws orv::Failure naming the document, the entry and the cause.
+    // memory, and that of its copies made on a save, is taken from the budget before it is inflated. Throws orv::Failure naming the document, the entry and the cause.
     QByteArray read(const QString &name) const;
 
     // Reads every entry not read before to its end, without keeping the data, so that a damaged

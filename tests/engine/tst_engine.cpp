@@ -777,7 +777,7 @@ void EngineTest::deepButSaneNesting()
 void EngineTest::memoryBudget_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<qint64>("headroom"); // beyond the file's three copies and the part's two
+    QTest::addColumn<qint64>("headroom"); // beyond the file's three copies and the part's three
     QTest::addColumn<QString>("cause");   // empty: the part is read
 
     const QByteArray text = paragraph(run(QByteArray(100 * 1024, 'a')));
@@ -786,7 +786,7 @@ void EngineTest::memoryBudget_data()
                                             << QStringLiteral("(the part \"word/document.xml\" holds 100 KiB of text)");
     QTest::newRow("markup beyond the budget") << QByteArray("<w:p><w:r/></w:p>").repeated(20000) << qint64(512) * 1024
                                               << QStringLiteral("is too large to parse");
-    QTest::newRow("part beyond the budget") << text << qint64(-60) * 1024
+    QTest::newRow("part beyond the budget") << text << qint64(-90) * 1024
                                             << QStringLiteral("(the part \"word/document.xml\" is 10");
     QTest::newRow("file beyond the budget") << text << qint64(-1024) * 1024 << QStringLiteral("(the file is ");
 }
@@ -804,7 +804,7 @@ void EngineTest::memoryBudget()
     const QByteArray bytes = in.readAll();
     const QString partName = QStringLiteral("word/document.xml");
     ZipPackage::Limits limits;
-    limits.maxMemory = std::max<qint64>(0, 3 * bytes.size() + 2 * fixture.entries()["word/document.xml"].size() + headroom);
+    limits.maxMemory = std::max<qint64>(0, 3 * bytes.size() + 3 * fixture.entries()["word/document.xml"].size() + headroom);
     try {
         const ZipPackage zip(bytes, file, limits);
         const XmlPart part(zip.read(partName), partName, file, zip.budget());
