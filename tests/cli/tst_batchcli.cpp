@@ -2,6 +2,7 @@
 // here, with the small test dictionary (DICPATH + --lang en_TEST).
 #include "support/DocxFixture.h"
 #include "support/OdtFixture.h"
+#include "support/SmallFilesystem.h"
 
 #include "word/Speller.h"
 #include "word/SuggestionCache.h"
@@ -109,6 +110,8 @@ private slots:
     void sameOutputsWithAndWithoutTheCache();
     void twoRunsShareOneCache();
     void unusableCacheIsToldOnce();
+    void fullTemporaryFolderGivesNoOutput_data();
+    void fullTemporaryFolderGivesNoOutput();
 
 private:
     // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
@@ -779,6 +782,47 @@ void TestBatchCli::unusableCacheIsToldOnce()
     for (const QString &name : {u"a.docx"_s, u"b.docx"_s})
         QCOMPARE(packageParts(m_out + u'/' + name), packageParts(m_out + u"plain/"_s + name));
     QCOMPARE(body(m_out + u"/a.docx"_s), u"I have a friend, my friend.\r"_s);
+}
+
+void TestBatchCli::fullTemporaryFolderGivesNoOutput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cause"); // besides "no space left on device"
+    // The working copy fits, but a corrected copy saved beside it does not.
+    QTest::newRow(".docx, corrections in the working copy") << u"big.docx"_s << u"big.docx: cannot save: "_s;
+    // LibreOffice cannot even set up its profile.
+    QTest::newRow(".doc, conversion") << u"test16.doc"_s << u"test16.doc: Word 97-2003 document (.doc): LibreOffice failed"_s;
+}
+
+void TestBatchCli::fullTemporaryFolderGivesNoOutput()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    QString document;
+    if (name.endsWith(u".doc"_s)) {
+        if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+            QSKIP("LibreOffice is needed for a .doc");
+        document = m_in + u'/' + name;
+        QVERIFY(QFile::copy(QStringLiteral(ORVANITE_CORPUS "/doc/") + name, document));
+    } else {
+        QStringList paragraphs{u"I hav a frend."_s};
+        for (int i = 0; i < 800; ++i)
+            paragraphs.append(u"All is well. "_s.repeated(20));
+        document = makeDocument(name, paragraphs);
+    }
+    const QByteArray original = fileBytes(document);
+    const orv::test::SmallFilesystem disk(m_tmp, std::max<qint64>(256 * 1024, original.size() * 3 / 2));
+    if (!disk.isMounted())
+        QSKIP("mounting a small tmpfs as the temporary folder needs the superuser (or CAP_SYS_ADMIN)");
+
+    const BatchResult result = runBatch({u"--output"_s, m_out, document});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(u"no space left on device"_s), qPrintable(result.err));
+    QVERIFY2(result.err.contains(u"orvanite-batch: "_s + m_in + u'/' + cause), qPrintable(result.err));
+    QVERIFY2(result.err.contains(u"[1/1] "_s + document + u": failed"_s), qPrintable(result.err));
+    QCOMPARE(fileNames(m_out), QStringList()); // not even a part of the corrections
+    QCOMPARE(fileBytes(document), original);
+    QCOMPARE(snapshot(m_tmp).keys(), QStringList()); // working folders removed from the full disk too
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)

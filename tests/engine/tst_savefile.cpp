@@ -6,6 +6,7 @@
 #include "engine/DocumentFile.h"
 
 #include "core/ErrorReport.h"
+#include "support/SmallFilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -53,33 +53,6 @@ struct stat statOf(const QString &path)
     return result;
 }
 
-// A tmpfs of a few hundred KiB mounted on a temporary folder for as long as this lives.
-class SmallFilesystem
-{
-public:
-    explicit SmallFilesystem(qint64 bytes)
-    {
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        m_mounted = m_dir.isValid()
-            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallFilesystem()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    SmallFilesystem(const SmallFilesystem &) = delete;
-    SmallFilesystem &operator=(const SmallFilesystem &) = delete;
-
-    bool isMounted() const { return m_mounted; }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
-
 } // namespace
 
 class SaveFileTest : public QObject
@@ -114,10 +87,12 @@ void SaveFileTest::fullDiskLeavesTarget()
 {
     QFETCH(Durability, durability);
     QFETCH(bool, streamed);
-    const SmallFilesystem disk(256 * 1024);
+    const QString folder = path(QStringLiteral("small-disk"));
+    QVERIFY(QDir().mkpath(folder));
+    const orv::test::SmallFilesystem disk(folder, 256 * 1024);
     if (!disk.isMounted())
         QSKIP("mounting a small tmpfs needs the superuser (or CAP_SYS_ADMIN)");
-    const QString target = disk.filePath(QStringLiteral("report.docx"));
+    const QString target = folder + QStringLiteral("/report.docx");
     QVERIFY(writeFile(target, "the document as it was"));
 
     const QByteArray bytes = randomBytes(1024 * 1024); // four times the room there is
@@ -141,7 +116,8 @@ void SaveFileTest::fullDiskLeavesTarget()
         QCOMPARE(failure.description(), target + QStringLiteral(": cannot save: no space left on device"));
     }
     QCOMPARE(contentsOf(target), QByteArray("the document as it was"));
-    QCOMPARE(disk.entries(), QStringList{QStringLiteral("report.docx")}); // no temporary file left
+    // No temporary file left.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.docx")});
 
     // With room again, the same save goes through.
     const QByteArray fits = randomBytes(64 * 1024);

@@ -64,8 +64,10 @@ std::unique_ptr<Document> ConvertedDocument::open(const QString &path, LegacyFor
     try {
         ooxml = openDocument(copy);
     } catch (const Failure &failure) {
+        const QString note = LibreOffice::spaceNote(dir);
         QDir(dir).removeRecursively();
-        failDocument(path, QStringLiteral("%1: its conversion cannot be read: %2").arg(traits.formatName, failure.description()));
+        failDocument(path, QStringLiteral("%1: its conversion cannot be read%2: %3")
+                               .arg(traits.formatName, note, failure.description()));
     }
     Workspace::instance().remember(stamp, copy);
     return std::unique_ptr<Document>(new ConvertedDocument(path, format, copy, std::move(ooxml)));

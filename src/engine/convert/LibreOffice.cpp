@@ -28,12 +28,12 @@ QString LibreOffice::installHint()
     return QStringLiteral("install LibreOffice Writer: apt-get install libreoffice-writer-nogui");
 }
 
-QString LibreOffice::spaceNote(const QString &folder)
+QString LibreOffice::spaceNote(const QString &folder, qint64 below)
 {
     // LibreOffice reports a failed write only as an I/O error code; a folder without room is the
     // usual reason, and the one a user can mend.
     const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() < MinFreeSpace)
+    if (storage.isValid() && storage.bytesAvailable() < below)
         return QStringLiteral(" (no space left on device: %1 bytes free in \"%2\")")
             .arg(storage.bytesAvailable())
             .arg(folder);
@@ -95,8 +95,9 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
     if (!produced.exists() || produced.size() == 0)
         throw Failure(QStringLiteral("LibreOffice could not convert it%1%2")
                           .arg(spaceNote(outputDir), log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
-    // A full disk may also leave a cut-off file behind a successful exit.
-    const QString note = spaceNote(outputDir);
+    // A full disk may also leave a cut-off file behind a successful exit; a disk full to its last
+    // block after a conversion is taken for that.
+    const QString note = spaceNote(outputDir, 4096);
     if (!note.isEmpty())
         throw Failure(QStringLiteral("LibreOffice could not write the whole conversion") + note);
     return output;

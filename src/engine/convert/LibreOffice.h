@@ -18,11 +18,12 @@ public:
     // What to tell a user who has no LibreOffice.
     static QString installHint();
 
-    // Below this much free space a folder counts as full: LibreOffice's own files alone need more.
+    // Below this much free space a failed conversion is put down to the disk: LibreOffice's own
+    // files alone need more.
     static constexpr qint64 MinFreeSpace = 1024 * 1024;
-    // " (no space left on device: N bytes free in "folder")" when folder's filesystem is full, else
-    // empty: the cause to add to a failure that happened there.
-    static QString spaceNote(const QString &folder);
+    // " (no space left on device: N bytes free in "folder")" when folder's filesystem has less than
+    // below bytes free, else empty: the cause to add to a failure that happened there.
+    static QString spaceNote(const QString &folder, qint64 below = MinFreeSpace);
 
     explicit LibreOffice(QString program = findProgram(), std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
