@@ -29,6 +29,23 @@ ErrorTrap makeRunTrap(RunObserver *observer)
     return ErrorTrap(SpellCheckRun::location(), std::move(tell));
 }
 
+// Whether saving to outputPath replaces the document the run read: always when saving over the
+// originals, and for a chosen folder when it is the document's own folder (however it is named).
+bool replacesTheDocument(const QString &outputPath, OutputChoice choice, const QString &document)
+{
+    if (choice == OutputChoice::OriginalFolder)
+        return true;
+    if (GetFileName(outputPath) != GetFileName(document))
+        return false;
+    const auto folderOf = [](const QString &path) {
+        const QString folder = GetFolderPart(path);
+        return FileIdentity::of(folder.isEmpty() ? QStringLiteral(".") : folder);
+    };
+    const std::optional<FileIdentity> target = folderOf(outputPath);
+    const std::optional<FileIdentity> own = folderOf(document);
+    return target && own && target->device == own->device && target->inode == own->inode;
+}
+
 bool isAsciiLetter(QChar ch)
 {
     const char16_t code = ch.unicode();
@@ -282,6 +299,13 @@ QString SpellCheckRun::folderMissingText()
     return QStringLiteral("Folder does not exist. Please select another folder.");
 }
 
+QString SpellCheckRun::changedWhileCheckedText(const QString &document)
+{
+    return QStringLiteral("%1 changed while being checked (it was saved, replaced or deleted meanwhile); it was "
+                          "left as it is and the corrections were not saved.")
+        .arg(document);
+}
+
 QString SpellCheckRun::noOutputChoiceText()
 {
     return QStringLiteral("Please choose where to save the checked documents.");
@@ -395,10 +419,11 @@ SpellCheckRun::Result SpellCheckRun::execute()
 
         // A copy that failed is reported and the document skipped, even when an older file of that
         // name is still there.
+        std::optional<FileIdentity> asRead;
         const bool copied = trap.run(140, [&] {
             if (tempCopyPath.isEmpty())
                 throw Failure(QStringLiteral("No working copy name for %1.").arg(path));
-            CopyToWorkingCopy(path, tempCopyPath);
+            asRead = CopyToWorkingCopy(path, tempCopyPath);
         });
         copyMade = copied;
         if (!copied || !FileExists(tempCopyPath)) { // [142]
@@ -431,6 +456,8 @@ SpellCheckRun::Result SpellCheckRun::execute()
             if (outputPath.isEmpty())
                 throw Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
                                   .arg(path));
+            if (replacesTheDocument(outputPath, documentChoice, path) && FileIdentity::of(path) != asRead)
+                throw Failure(changedWhileCheckedText(path));
             word::SaveDocumentAs(tempCopyPath, outputPath);
         });
         finish(saved ? DocumentEvent::Outcome::Saved : DocumentEvent::Outcome::SaveFailed);

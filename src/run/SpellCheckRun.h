@@ -16,7 +16,10 @@ namespace orv::run {
 // run. For each document in turn it makes a working copy in the temporary folder, reads its text,
 // cuts it into words of ASCII letters, looks every occurrence that is a word on its own up, has each
 // suspect word corrected (by the fuzzy score or by the correction dialog) with a replace-all on the
-// copy, saves the copy under the output path and removes it. Every numbered statement is guarded by the error report under
+// copy, saves the copy under the output path and removes it. A document that was saved, replaced or
+// deleted by someone else while it was checked is never saved over: its identity (device, inode,
+// size, modification time) is taken when it is read and compared just before the save. Every
+// numbered statement is guarded by the error report under
 // "Form1.PushButton2_Click"; a failure is reported and the run goes on.
 //
 // The run talks to its front end only through the interfaces it is given. One object serves all
@@ -67,6 +70,8 @@ public:
     static QString noFilesText();
     static QString folderMissingText();
     static QString noOutputChoiceText();
+    // Why a document was not saved over: it is no longer the file the run read.
+    static QString changedWhileCheckedText(const QString &document);
 
 private:
     class Scan;

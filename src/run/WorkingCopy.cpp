@@ -61,7 +61,43 @@ bool writeAll(int fd, const char *data, ssize_t size)
     return true;
 }
 
+FileIdentity identityOf(const struct stat &info)
+{
+    FileIdentity identity;
+    identity.device = quint64(info.st_dev);
+    identity.inode = quint64(info.st_ino);
+    identity.size = qint64(info.st_size);
+    identity.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return identity;
+}
+
+QString kindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("not a regular file");
+}
+
 } // namespace
+
+std::optional<FileIdentity> FileIdentity::of(const QString &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return identityOf(info);
+}
+
+bool FileIdentity::operator==(const FileIdentity &other) const
+{
+    return device == other.device && inode == other.inode && size == other.size && mtimeNs == other.mtimeNs;
+}
 
 QString TempFolder()
 {
@@ -91,17 +127,25 @@ QString WorkingCopyPath(const QString &tempFolder, const QString &documentPath)
         + GetExtension(documentPath);
 }
 
-void CopyToWorkingCopy(const QString &documentPath, const QString &copyPath)
+FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyPath)
 {
     const QByteArray source = QFile::encodeName(documentPath);
     const QByteArray target = QFile::encodeName(copyPath);
 
-    FileDescriptor in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that opening a named pipe cannot wait for a writer; the file type is checked
+    // on the open descriptor, so that nothing can be swapped in between.
+    FileDescriptor in(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0)
         throw Failure(QStringLiteral("Cannot open %1 to copy it: %2").arg(documentPath, systemError(errno)));
     struct stat status {};
-    if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        throw Failure(QStringLiteral("Cannot copy %1: it is not a regular file.").arg(documentPath));
+    if (::fstat(in.get(), &status) != 0)
+        throw Failure(QStringLiteral("Cannot examine %1: %2").arg(documentPath, systemError(errno)));
+    if (!S_ISREG(status.st_mode))
+        throw Failure(QStringLiteral("Cannot copy %1: it is %2, not a document.")
+                          .arg(documentPath, kindOfFile(status.st_mode)));
+    const int flags = ::fcntl(in.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw Failure(QStringLiteral("Cannot read %1: %2").arg(documentPath, systemError(errno)));
 
     FileDescriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0)
@@ -128,6 +172,7 @@ void CopyToWorkingCopy(const QString &documentPath, const QString &copyPath)
         throw Failure(QStringLiteral("Cannot copy %1 to the working copy %2: %3")
                           .arg(documentPath, copyPath, systemError(error)));
     }
+    return identityOf(status);
 }
 
 } // namespace orv::run

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Where the run keeps the working copy of each document, and how it makes one.
 namespace orv::run {
 
@@ -14,9 +16,26 @@ QString TempFolder();
 // document's name without its extension, ".", and GetExtension of the whole path.
 QString WorkingCopyPath(const QString &tempFolder, const QString &documentPath);
 
-// Copies the document to a new file at copyPath. The copy is created exclusively and never through
-// a symbolic link: when anything already stands at copyPath the copy fails. A failed copy leaves no
-// file behind. Throws orv::Failure naming the document and the cause.
-void CopyToWorkingCopy(const QString &documentPath, const QString &copyPath);
+// Which file a path names and how it stood: device, inode, size and modification time (to the
+// nanosecond). Two equal identities mean nobody saved, replaced or deleted the file in between.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 mtimeNs = -1;
+
+    // The identity of what path names now (links followed), or none when it cannot be examined.
+    static std::optional<FileIdentity> of(const QString &path);
+    bool operator==(const FileIdentity &other) const;
+    bool operator!=(const FileIdentity &other) const { return !(*this == other); }
+};
+
+// Copies the document to a new file at copyPath and returns the identity of the document as it was
+// read. Only a regular file is opened for reading (a named pipe or a device is refused without
+// waiting on it). The copy is created exclusively and never through a symbolic link: when anything
+// already stands at copyPath the copy fails. A failed copy leaves no file behind. Throws
+// orv::Failure naming the document and the cause.
+FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyPath);
 
 } // namespace orv::run

@@ -21,6 +21,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace orv;
 using namespace orv::run;
 using namespace Qt::StringLiterals;
@@ -144,6 +148,8 @@ private slots:
     void secondStartDuringARunDoesNothing();
     void savingOverTheOriginals();
     void failedSaveKeepsTheOriginalAndTheRunGoesOn();
+    void documentChangedWhileCheckedIsLeftAlone_data();
+    void documentChangedWhileCheckedIsLeftAlone();
     void unreadableDocumentIsReportedAndSkipped();
     void vanishedEntryIsReportedAndSkipped();
     void modeIsReadForEverySuspectWord();
@@ -531,6 +537,68 @@ void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
     QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"I have a car"_s);
     QCOMPARE(messages.at(1).text, u"Done."_s);
     QCOMPARE(workingCopies(), QStringList()); // the copy whose save failed too
+}
+
+void TestSpellCheckRun::documentChangedWhileCheckedIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<OutputChoice>("choice");
+    for (const OutputChoice choice : {OutputChoice::OriginalFolder, OutputChoice::ChosenFolder}) {
+        const char *where = choice == OutputChoice::OriginalFolder ? "original folder" : "own folder chosen";
+        for (const char *change : {"saved again", "replaced", "deleted", "only touched"})
+            QTest::addRow("%s, %s", change, where) << QString::fromLatin1(change) << choice;
+    }
+}
+
+void TestSpellCheckRun::documentChangedWhileCheckedIsLeftAlone()
+{
+    QFETCH(QString, change);
+    QFETCH(OutputChoice, choice);
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = choice;
+    frontEnd.folder = m_inputs; // for the chosen folder: the documents' own folder
+    const QString busy = makeDocument(u"busy.docx"_s, {u"I hav a car"_s});
+    frontEnd.documents = {busy, makeDocument(u"calm.docx"_s, {u"I hav a car"_s})};
+    const QString theirs = m_dir->path() + u"/theirs.docx"_s;
+    test::writeDocx(theirs, {u"Their own newer text, with a typo: frend"_s});
+    const QByteArray theirBytes = bytesOf(theirs);
+
+    // While busy.docx is being checked, someone else changes it.
+    frontEnd.onStatus = [&](const QString &text) {
+        if (text != u"Reading busy.docx... please wait."_s)
+            return;
+        const QByteArray path = QFile::encodeName(busy);
+        if (change == u"saved again") {
+            QFile file(busy);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(theirBytes), theirBytes.size());
+        } else if (change == u"replaced") {
+            QCOMPARE(::rename(QFile::encodeName(theirs).constData(), path.constData()), 0);
+        } else if (change == u"deleted") {
+            QCOMPARE(::unlink(path.constData()), 0);
+        } else {
+            const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, path.constData(), anHourAgo, 0), 0);
+        }
+    };
+    const QByteArray untouched = bytesOf(busy);
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    if (change == u"deleted")
+        QVERIFY(!QFile::exists(busy)); // it does not come back
+    else if (change == u"only touched")
+        QCOMPARE(bytesOf(busy), untouched);
+    else
+        QCOMPARE(bytesOf(busy), theirBytes);
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::SaveFailed);
+    QCOMPARE(frontEnd.failures.size(), 1);
+    QCOMPARE(frontEnd.failures.constFirst().first, 244);
+    QCOMPARE(frontEnd.failures.constFirst().second, SpellCheckRun::changedWhileCheckedText(busy));
+    // The run went on: the next document was saved over as usual.
+    QCOMPARE(frontEnd.finished.at(1).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"I have a car"_s);
 }
 
 void TestSpellCheckRun::unreadableDocumentIsReportedAndSkipped()

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,9 @@ private slots:
     void copyRefusesWhatAlreadyStandsThere_data();
     void copyRefusesWhatAlreadyStandsThere();
     void missingDocumentNamesIt();
+    void specialFilesAreRefusedWithoutWaiting_data();
+    void specialFilesAreRefusedWithoutWaiting();
+    void identityTellsEveryChange();
 };
 
 void TestWorkingCopy::names_data()
@@ -105,8 +109,11 @@ void TestWorkingCopy::copyIsExact()
     for (int i = 0; i < data.size(); ++i)
         data[i] = char(i * 7);
     writeFile(dir.filePath(u"doc.docx"_s), data);
-    CopyToWorkingCopy(dir.filePath(u"doc.docx"_s), dir.filePath(u"copy.docx"_s));
+    const FileIdentity read = CopyToWorkingCopy(dir.filePath(u"doc.docx"_s), dir.filePath(u"copy.docx"_s));
     QCOMPARE(readFile(dir.filePath(u"copy.docx"_s)), data);
+    // What the copy tells about the document it read is the document as it stands.
+    QCOMPARE(read.size, data.size());
+    QVERIFY(FileIdentity::of(dir.filePath(u"doc.docx"_s)) == read);
 }
 
 void TestWorkingCopy::copyRefusesWhatAlreadyStandsThere_data()
@@ -145,6 +152,62 @@ void TestWorkingCopy::missingDocumentNamesIt()
         QVERIFY2(failure.description().contains(missing), qPrintable(failure.description()));
     }
     QVERIFY(!QFile::exists(dir.filePath(u"copy.docx"_s)));
+}
+
+void TestWorkingCopy::specialFilesAreRefusedWithoutWaiting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << u"a named pipe"_s;
+    QTest::newRow("device") << u"a device"_s;
+    QTest::newRow("folder") << u"a folder"_s;
+}
+
+void TestWorkingCopy::specialFilesAreRefusedWithoutWaiting()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString special = dir.filePath(u"special.docx"_s);
+    if (kind == u"a named pipe") // with no writer, a blocking open would wait for ever
+        QCOMPARE(::mkfifo(QFile::encodeName(special).constData(), 0600), 0);
+    else if (kind == u"a device")
+        special = u"/dev/null"_s;
+    else
+        QVERIFY(QDir().mkpath(special));
+    const QString copy = dir.filePath(u"copy.docx"_s);
+    try {
+        CopyToWorkingCopy(special, copy);
+        QFAIL("a special file was copied");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.description().contains(special) && failure.description().contains(kind),
+                 qPrintable(failure.description()));
+    }
+    QVERIFY(!QFile::exists(copy));
+}
+
+void TestWorkingCopy::identityTellsEveryChange()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"doc.docx"_s);
+    writeFile(path, "first");
+    const std::optional<FileIdentity> first = FileIdentity::of(path);
+    QVERIFY(first);
+    QVERIFY(FileIdentity::of(path) == first);
+
+    // The same length, written again in place: only the modification time tells.
+    const timespec earlier[2] = {{1000000000, 1}, {1000000000, 1}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), earlier, 0), 0);
+    const std::optional<FileIdentity> touched = FileIdentity::of(path);
+    QVERIFY(touched != first);
+    QCOMPARE(touched->mtimeNs, 1000000000LL * 1000000000 + 1);
+    QCOMPARE(touched->inode, first->inode);
+
+    // Another file renamed over it: another inode.
+    writeFile(dir.filePath(u"other"_s), "first");
+    QVERIFY(::rename(QFile::encodeName(dir.filePath(u"other"_s)).constData(), QFile::encodeName(path).constData()) == 0);
+    QVERIFY(FileIdentity::of(path)->inode != first->inode);
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!FileIdentity::of(path));
 }
 
 QTEST_MAIN(TestWorkingCopy)
