@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -69,11 +70,22 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
     QFile::remove(output);
 
     QProcess process;
-    process.setProgram(m_program);
-    process.setArguments(arguments);
+    // soffice starts oosplash, which starts soffice.bin: a parent-death signal on the first would not
+    // reach the last. So a small shell guard runs it: the guard gets SIGTERM when this process dies
+    // (even by SIGKILL) and then kills its whole process group.
+    process.setProgram(QStringLiteral("/bin/sh"));
+    process.setArguments(QStringList{QStringLiteral("-c"), QStringLiteral("trap 'kill -KILL 0' TERM; \"$@\" & wait $!"),
+                                     QStringLiteral("orvanite-soffice"), m_program}
+                         + arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A group of its own, so that a timeout ends soffice.bin and whatever the wrapper started, too.
-    process.setChildProcessModifier([] { ::setsid(); });
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) // this process died before the signal was set up
+            ::raise(SIGKILL);
+    });
     process.start();
     if (!process.waitForStarted(int(m_timeout.count())))
         throw Failure(QStringLiteral("LibreOffice (%1) could not be started: %2").arg(m_program, process.errorString()));

@@ -8,7 +8,8 @@ namespace orv::word::engine::convert {
 
 // Headless LibreOffice as a file-format converter. Each conversion starts `soffice` in a process
 // group of its own, with a user profile private to this process (so it neither disturbs nor waits
-// for a LibreOffice the user has open), and kills the whole group when it overruns the timeout.
+// for a LibreOffice the user has open), and kills the whole group when it overruns the timeout or
+// when this process dies, however it dies.
 class LibreOffice
 {
 public:

@@ -1,6 +1,7 @@
 #include "engine/convert/Workspace.h"
 
 #include "core/ErrorReport.h"
+#include "core/ProcessFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,29 @@ Workspace &Workspace::instance()
     return workspace;
 }
 
-Workspace::Workspace() : m_root(QDir::temp().filePath(QStringLiteral("orvanite-convert-XXXXXX")))
+namespace {
+
+const QString &rootPrefix()
+{
+    static const QString prefix = QStringLiteral("orvanite-convert");
+    return prefix;
+}
+
+// The workspace's folder name; the folders of processes that were killed are removed first.
+QString newRootTemplate()
+{
+    Workspace::removeStaleFolders();
+    return ProcessFolderTemplate(QDir::tempPath(), rootPrefix());
+}
+
+} // namespace
+
+void Workspace::removeStaleFolders()
+{
+    RemoveStaleProcessFolders(QDir::tempPath(), rootPrefix());
+}
+
+Workspace::Workspace() : m_root(newRootTemplate())
 {
 }
 

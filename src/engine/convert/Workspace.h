@@ -34,6 +34,9 @@ class Workspace
 {
 public:
     static Workspace &instance();
+    // Removes the workspaces that processes which no longer run left behind (a killed process cannot
+    // remove its own), with the LibreOffice profiles and copies of documents they hold.
+    static void removeStaleFolders();
 
     QString profileDir() const;
     // A new empty folder inside the workspace; throws orv::Failure when it cannot be made.
