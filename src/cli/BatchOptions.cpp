@@ -22,14 +22,17 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                        "with \"~\", office lock files and unreadable files are left out).\n"
                        "Dictionaries are looked up as LANG.aff/LANG.dic in $DICPATH (\":\"-separated), then in "
                        "/usr/share/hunspell and /usr/share/myspell/dicts.\n"
-                       "Exit status: 0 every document checked (and saved), 1 a document failed, 2 usage error."));
+                       "Files left out for their names (folders with \"?\" or line breaks, bytes that are not UTF-8) or paths, and "
+                       "files that are not regular files, are reported as skipped.\n"
+                       "Exit status: 0 every document checked (and saved), 1 a document failed or was skipped, "
+                       "2 usage error."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version and exits."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("Writes the corrected documents into DIR (made when missing), "
-                                                   "each under its own name."),
+                                                   "each under its own name. DIR may not hold any of the documents."),
                                     QStringLiteral("DIR"));
     const QCommandLineOption inPlace(QStringLiteral("in-place"),
                                      QStringLiteral("Replaces each document by its corrected version (atomically)."));

@@ -2,6 +2,8 @@
 
 #include "cli/Shard.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,9 @@ struct BatchOptions
     Shard shard;         // --shard K/N: only this share of the documents found
     QString cachePath;   // --cache; "" uses the default suggestion cache
     bool useCache = true; // false with --no-cache
+    // Arguments that are not valid UTF-8, as they arrived in paths (odd bytes turned into U+FFFD),
+    // mapped to their raw bytes; filled in from the process's own argument list.
+    QHash<QString, QByteArray> undecodablePaths;
 };
 
 // The outcome of reading a command line.

@@ -5,15 +5,21 @@
 #include "cli/InputDocuments.h"
 #include "cli/Interrupt.h"
 #include "core/ErrorReport.h"
+#include "core/PathHelpers.h"
+#include "core/ProcessFolders.h"
+#include "engine/convert/Workspace.h"
 #include "word/Speller.h"
 #include "word/SuggestionCache.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -27,7 +33,41 @@ QString sameFileKey(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// The first document whose folder is the folder at path (the same folder, however it is named), or
+// "" when there is none or the folder does not exist.
+QString documentInFolder(const QStringList &documents, const QString &path)
+{
+    struct stat folder {};
+    if (::stat(QFile::encodeName(path).constData(), &folder) != 0)
+        return QString();
+    QSet<QString> seen;
+    for (const QString &document : documents) {
+        QString own = GetFolderPart(document);
+        if (own.isEmpty())
+            own = QStringLiteral(".");
+        if (seen.contains(own))
+            continue;
+        seen.insert(own);
+        struct stat info {};
+        if (::stat(QFile::encodeName(own).constData(), &info) == 0 && info.st_dev == folder.st_dev
+            && info.st_ino == folder.st_ino)
+            return document;
+    }
+    return QString();
+}
+
 } // namespace
+
+bool BatchRun::writeReport()
+{
+    try {
+        WriteReport(m_options.reportPath, m_rows);
+        return true;
+    } catch (...) {
+        m_console.failure(m_options.reportPath, DescribeException(std::current_exception()));
+        return false;
+    }
+}
 
 BatchRun::BatchRun(BatchOptions options, BatchConsole &console) : m_options(std::move(options)), m_console(console)
 {
@@ -60,16 +100,40 @@ int BatchRun::execute()
         ~Uninstall() { word::Speller::setSuggestionCache(nullptr); }
     } uninstall;
 
-    if (!m_options.inPlace && !QDir().mkpath(m_options.outputFolder)) {
-        m_console.failure(m_options.outputFolder, QStringLiteral("The output folder cannot be made."));
-        return ExitUsage;
+    const CollectedDocuments collected =
+        CollectDocuments(m_options.paths, m_options.extension, m_options.undecodablePaths);
+    if (!m_options.inPlace) {
+        // Writing into a document's own folder would replace the original: that takes --in-place.
+        const QString ownFolderOf = documentInFolder(collected.documents, m_options.outputFolder);
+        if (!ownFolderOf.isEmpty()) {
+            m_console.failure(QStringLiteral("--output ") + m_options.outputFolder,
+                              QStringLiteral("it is the folder of %1, so the originals would be overwritten; give "
+                                             "another folder, or --in-place to replace the documents.")
+                                  .arg(ownFolderOf));
+            return ExitUsage;
+        }
+        if (!QDir().mkpath(m_options.outputFolder)) {
+            m_console.failure(m_options.outputFolder, QStringLiteral("The output folder cannot be made."));
+            return ExitUsage;
+        }
     }
 
-    const CollectedDocuments collected = CollectDocuments(m_options.paths, m_options.extension);
     for (const QString &error : collected.errors)
         m_console.failure(QStringLiteral("cannot search folder"), error);
-    bool anyFailure = !collected.errors.isEmpty();
+    // Every file left out for a reason the user should hear of: one line and one report row each.
+    // With --shard, each share reports those that fall in it.
+    int skippedInShare = 0;
+    for (const SkippedDocument &skipped : collected.skipped) {
+        if (!m_options.shard.contains(skipped.relativePath))
+            continue;
+        ++skippedInShare;
+        m_console.failure(skipped.document, QStringLiteral("not checked: ") + skipped.reason);
+        m_rows.append(ReportRow::skipped(skipped.document, skipped.reason));
+    }
+    bool anyFailure = !collected.errors.isEmpty() || skippedInShare > 0;
     if (collected.documents.isEmpty()) {
+        if (!m_options.reportPath.isEmpty() && skippedInShare > 0)
+            writeReport();
         m_console.failure(m_options.paths.join(u' '), QStringLiteral("No documents found."));
         return ExitSomeFailed;
     }
@@ -110,11 +174,16 @@ int BatchRun::execute()
     BatchQueue queue(toCheck);
     const int workerCount = std::max(1, std::min(m_options.jobs, int(toCheck.size())));
 
-    // Each worker keeps its working copies in a private folder of its own, removed at the end.
+    // Each worker keeps its working copies in a private folder of its own, removed at the end. The
+    // folders a killed run left behind (copies of users' documents) are removed first.
+    const QString workingFolderPrefix = QStringLiteral("orvanite-batch");
+    RemoveStaleProcessFolders(QDir::tempPath(), workingFolderPrefix);
+    word::engine::convert::Workspace::removeStaleFolders();
     std::vector<std::unique_ptr<QTemporaryDir>> workingFolders;
     std::vector<std::unique_ptr<BatchWorker>> workers;
     for (int i = 0; i < workerCount; ++i) {
-        auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvanite-batch-XXXXXX"));
+        auto folder =
+            std::make_unique<QTemporaryDir>(ProcessFolderTemplate(QDir::tempPath(), workingFolderPrefix));
         if (!folder->isValid()) {
             m_console.failure(QDir::tempPath(),
                               QStringLiteral("Cannot make a working folder: %1").arg(folder->errorString()));
@@ -157,24 +226,20 @@ int BatchRun::execute()
         }
     }
 
-    if (!m_options.reportPath.isEmpty()) {
-        try {
-            WriteReport(m_options.reportPath, m_rows);
-        } catch (...) {
-            m_console.failure(m_options.reportPath, DescribeException(std::current_exception()));
-            anyFailure = true;
-        }
-    }
+    if (!m_options.reportPath.isEmpty() && !writeReport())
+        anyFailure = true;
 
     int corrections = 0;
     for (const ReportRow &row : std::as_const(m_rows))
         corrections += row.places;
-    m_console.note(QStringLiteral("%1 of %2 documents %3, %4 failed; %5 suspect words, %6 corrected%7.")
+    const QString skipped = skippedInShare == 0 ? QString() : QStringLiteral(", %1 skipped").arg(skippedInShare);
+    m_console.note(QStringLiteral("%1 of %2 documents %3, %4 failed%5; %6 suspect words, %7 corrected%8.")
                        .arg(saved)
-                       .arg(inShare)
+                       .arg(inShare + skippedInShare)
                        .arg(m_options.dryRun ? QStringLiteral("checked") : QStringLiteral("checked and saved"))
                        .arg(m_failed.size())
-                       .arg(m_rows.size())
+                       .arg(skipped)
+                       .arg(m_rows.size() - skippedInShare)
                        .arg(corrections)
                        .arg(m_options.dryRun ? QStringLiteral(" in the working copies (dry run)") : QString()));
     return anyFailure ? ExitSomeFailed : ExitAllChecked;

@@ -36,6 +36,9 @@ public:
     const QStringList &failedDocuments() const { return m_failed; }
 
 private:
+    // Writes m_rows to the report file; false (after a failure line) when it cannot be written.
+    bool writeReport();
+
     BatchOptions m_options;
     BatchConsole &m_console;
     QList<ReportRow> m_rows;

@@ -78,6 +78,15 @@ ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
     return row;
 }
 
+ReportRow ReportRow::skipped(const QString &document, const QString &reason)
+{
+    ReportRow row;
+    row.document = document;
+    row.outcome = QStringLiteral("skipped");
+    row.reason = reason;
+    return row;
+}
+
 ReportFormat ReportFormatFor(const QString &path)
 {
     return path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ? ReportFormat::Json : ReportFormat::Csv;

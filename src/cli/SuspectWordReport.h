@@ -15,12 +15,14 @@ struct ReportRow
     QString word;
     QStringList suggestions;
     QString correction; // the chosen correction, "" when none was applied
-    // replaced, not-found, unchanged, no-candidate, replace-failed, ignored, known-word, cancelled
+    // replaced, not-found, unchanged, no-candidate, replace-failed, ignored, known-word, cancelled, skipped
     QString outcome;
     QString reason;     // why no correction was applied; "" when one was
     int places = 0;     // how many places the correction changed in the document
 
     static ReportRow fromEvent(const run::SuspectWordEvent &event);
+    // The row of a file that was not checked at all: outcome "skipped", no word.
+    static ReportRow skipped(const QString &document, const QString &reason);
 };
 
 // The report's file format, chosen by the file name: JSON for ".json" (any letter case), CSV otherwise.

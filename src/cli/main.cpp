@@ -17,7 +17,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANITE_VERSION));
 
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const orv::batch::ParsedCommandLine parsed = orv::batch::ParseCommandLine(QCoreApplication::arguments(), cores);
+    orv::batch::ParsedCommandLine parsed = orv::batch::ParseCommandLine(QCoreApplication::arguments(), cores);
+    // The arguments as text lose the bytes of a name that is not UTF-8; keep those names' raw bytes.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString text = QString::fromLocal8Bit(raw);
+        if (text.toLocal8Bit() != raw)
+            parsed.options.undecodablePaths.insert(text, raw);
+    }
     using Action = orv::batch::ParsedCommandLine::Action;
     switch (parsed.action) {
     case Action::ShowHelp:

@@ -63,10 +63,16 @@ bool mayBeRegularFile(unsigned char type)
 
 enum class Listing { Done, Gone, Failed };
 
+QString pathLimitReason()
+{
+    return QStringLiteral("its path is longer than the system's limit of %1 bytes").arg(WalkPathLimit);
+}
+
 // Appends the folder's sub-folders (folder + name + separator) to nextLevel, each one only if no
-// earlier step of the walk has entered it already. Gone means the folder denied listing or no
-// longer exists; Failed means listing stopped for another reason.
-Listing listSubFolders(const QString &folder, QStringList &nextLevel, VisitedFolders &visited)
+// earlier step of the walk has entered it already, and those left out for their names or path
+// lengths to skips (when given). Gone means the folder denied listing or no longer exists; Failed
+// means listing stopped for another reason.
+Listing listSubFolders(const QString &folder, QStringList &nextLevel, VisitedFolders &visited, WalkSkips *skips)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     errno = 0;
@@ -89,11 +95,15 @@ Listing listSubFolders(const QString &folder, QStringList &nextLevel, VisitedFol
             continue;
         QCoreApplication::processEvents();
         const QString name = QFile::decodeName(entry->d_name);
-        if (HasOddCharacters(name))
-            continue;
         const QString path = folder + name + PathSeparator;
-        if (EncodedPathLength(path) >= WalkPathLimit)
+        QString reason = OddNameReason(entry->d_name);
+        if (reason.isEmpty() && EncodedPathLength(path) >= WalkPathLimit)
+            reason = pathLimitReason();
+        if (!reason.isEmpty()) {
+            if (skips)
+                skips->append({encoded + entry->d_name, true, reason});
             continue;
+        }
         if (!visited.insert({info.st_dev, info.st_ino}).second)
             continue; // entered already, through another path or a link back up
         nextLevel.append(path);
@@ -169,6 +179,18 @@ bool HasOddCharacters(const QString &name)
     return false;
 }
 
+QString OddNameReason(const QByteArray &raw)
+{
+    const QString name = QFile::decodeName(raw);
+    if (QFile::encodeName(name) != raw)
+        return QStringLiteral("its name holds bytes that are not valid UTF-8");
+    if (name.contains(u'?'))
+        return QStringLiteral("its name holds a \"?\"");
+    if (HasOddCharacters(name))
+        return QStringLiteral("its name holds a control character (such as a line break) or U+FFFD");
+    return QString();
+}
+
 qsizetype EncodedPathLength(const QString &path)
 {
     return QFile::encodeName(path).size();
@@ -195,7 +217,7 @@ bool FileIsAccessible(const QString &path)
 namespace {
 
 // One level of the walk and, when recursing, every level below it.
-void walkLevels(QStringList &colFolders, bool bRecurse, VisitedFolders &visited)
+void walkLevels(QStringList &colFolders, bool bRecurse, VisitedFolders &visited, WalkSkips *skips)
 {
     ErrorTrap trap(QString::fromUtf16(FolderWalkLocation));
     QStringList nextLevel;
@@ -218,7 +240,7 @@ void walkLevels(QStringList &colFolders, bool bRecurse, VisitedFolders &visited)
             if (isRefusedFolder(attributes))
                 continue;
         }
-        if (listSubFolders(folder, nextLevel, visited) == Listing::Gone) {
+        if (listSubFolders(folder, nextLevel, visited, skips) == Listing::Gone) {
             const qsizetype removed = removeFirst(colFolders, folder);
             if (removed >= 0 && removed <= i)
                 --i;
@@ -226,7 +248,7 @@ void walkLevels(QStringList &colFolders, bool bRecurse, VisitedFolders &visited)
     }
 
     if (trap.test(102, [&] { return bRecurse && !nextLevel.isEmpty(); }))
-        trap.run(104, [&] { walkLevels(nextLevel, true, visited); });
+        trap.run(104, [&] { walkLevels(nextLevel, true, visited, skips); });
 
     for (const QString &folder : std::as_const(nextLevel)) {
         trap.run(106, [&] {
@@ -241,7 +263,7 @@ void walkLevels(QStringList &colFolders, bool bRecurse, VisitedFolders &visited)
 
 } // namespace
 
-void GetSubDirectories2016(QStringList &colFolders, bool bRecurse)
+void GetSubDirectories2016(QStringList &colFolders, bool bRecurse, WalkSkips *skips)
 {
     // The folders given are entered already: a link back to one of them is not followed.
     VisitedFolders visited;
@@ -250,10 +272,10 @@ void GetSubDirectories2016(QStringList &colFolders, bool bRecurse)
         if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode))
             visited.insert({info.st_dev, info.st_ino});
     }
-    walkLevels(colFolders, bRecurse, visited);
+    walkLevels(colFolders, bRecurse, visited, skips);
 }
 
-QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
+QStringList GetFilesInFolder(const QString &folder, const QString &pattern, WalkSkips *skips)
 {
     QString base = folder;
     if (!base.endsWith(PathSeparator))
@@ -284,7 +306,19 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
         if (!matchAll && !matchWildcard(name.toCaseFolded(), foldedPattern))
             continue;
         const QString path = base + name;
-        if (EncodedPathLength(path) < WalkPathLimit && FileIsAccessible(path))
+        // A lossy name would open another file or none, and a path beyond the limit opens nothing:
+        // such a file cannot be named here.
+        QString reason;
+        if (QFile::encodeName(name) != entry->d_name)
+            reason = OddNameReason(entry->d_name);
+        else if (EncodedPathLength(path) >= WalkPathLimit)
+            reason = pathLimitReason();
+        if (!reason.isEmpty()) {
+            if (skips)
+                skips->append({QFile::encodeName(base) + entry->d_name, false, reason});
+            continue;
+        }
+        if (FileIsAccessible(path))
             names.append(name);
     }
     return names;
@@ -293,13 +327,13 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
 namespace {
 
 // The qualifying files of one entry of a folder list (the entry ends in the separator).
-QStringList filesOfFolderEntry(const QString &entry, const QString &pattern)
+QStringList filesOfFolderEntry(const QString &entry, const QString &pattern, WalkSkips *skips = nullptr)
 {
     constexpr int LockFileAttributes = AttrHidden | AttrArchive;
     QString folder = entry;
     folder.chop(1);
     QStringList paths;
-    const QStringList names = GetFilesInFolder(folder, pattern);
+    const QStringList names = GetFilesInFolder(folder, pattern, skips);
     for (const QString &name : names) {
         if (name.startsWith(u'~'))
             continue;
@@ -315,11 +349,11 @@ QStringList filesOfFolderEntry(const QString &entry, const QString &pattern)
 
 } // namespace
 
-QStringList CollectFolderFiles(const QStringList &colFolders, const QString &pattern)
+QStringList CollectFolderFiles(const QStringList &colFolders, const QString &pattern, WalkSkips *skips)
 {
     QStringList paths;
     for (const QString &entry : colFolders)
-        paths += filesOfFolderEntry(entry, pattern);
+        paths += filesOfFolderEntry(entry, pattern, skips);
     return paths;
 }
 

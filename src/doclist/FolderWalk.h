@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,17 @@ inline constexpr int WalkPathLimit = PATH_MAX;
 // The number of bytes the path takes in the file-system encoding, without the terminating zero.
 qsizetype EncodedPathLength(const QString &path);
 
+// A folder or file the walk left out for its name or the length of its path, as the system names it
+// (raw bytes: a name need not be valid UTF-8). The window leaves these out without a word; the
+// command-line tool reports each file they hold.
+struct WalkSkip
+{
+    QByteArray path;
+    bool folder = false; // everything beneath it was left out
+    QString reason;      // why, one phrase: "its name holds a \"?\""
+};
+using WalkSkips = QList<WalkSkip>;
+
 // The attribute value of a path, or -1 when it cannot be examined.
 int FileAttributes(const QString &path);
 
@@ -50,16 +63,23 @@ bool FileIsAccessible(const QString &path);
 // Links to folders are followed, but no folder is entered twice in one walk (one folder is one
 // device and inode, whatever path leads to it): a link back to a parent ends, and a document
 // folder reached through a link as well as directly is listed once, under the path found first.
-void GetSubDirectories2016(QStringList &colFolders, bool bRecurse);
+// When skips is given, every folder left out for its name or path length is added to it.
+void GetSubDirectories2016(QStringList &colFolders, bool bRecurse, WalkSkips *skips = nullptr);
 
 // The names (not paths) of the accessible files of one folder that match the pattern, hidden
 // files included, folders excluded, in the system's order. The folder may end in a separator.
-QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
+// A file whose name is not valid UTF-8 or whose path is too long cannot be named here: it is left
+// out, and added to skips when given.
+QStringList GetFilesInFolder(const QString &folder, const QString &pattern, WalkSkips *skips = nullptr);
 
 // The qualifying files of every folder of colFolders, as full paths in walk order: the files that
 // match the pattern, skipping names that begin with "~" and hidden writable regular files
 // (attributes exactly 34, e.g. office lock files). Needs no widgets.
-QStringList CollectFolderFiles(const QStringList &colFolders, const QString &pattern);
+// Files left out for their names or path lengths are added to skips when given.
+QStringList CollectFolderFiles(const QStringList &colFolders, const QString &pattern, WalkSkips *skips = nullptr);
+
+// Why the walk leaves out a folder or file of this name (raw bytes), or "" when it does not.
+QString OddNameReason(const QByteArray &raw);
 
 // Appends the files CollectFolderFiles finds to the list, folder by folder.
 void AddFolderFiles(DocumentListModel &list, const QStringList &colFolders, const QString &pattern);

@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <climits>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orv;
@@ -78,6 +83,23 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The ids of the running processes whose command line mentions text.
+QList<qint64> processesMentioning(const QString &text)
+{
+    QList<qint64> found;
+    const QByteArray needle = QFile::encodeName(text);
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const qint64 id = entry.toLongLong(&isProcess);
+        if (!isProcess)
+            continue;
+        QByteArray commandLine = fileBytes(u"/proc/"_s + entry + u"/cmdline"_s);
+        if (commandLine.replace('\0', ' ').contains(needle))
+            found << id;
+    }
+    return found;
+}
+
 } // namespace
 
 class TestBatchCli : public QObject
@@ -112,11 +134,18 @@ private slots:
     void unusableCacheIsToldOnce();
     void fullTemporaryFolderGivesNoOutput_data();
     void fullTemporaryFolderGivesNoOutput();
+    void outputIntoADocumentsOwnFolderIsRefused_data();
+    void outputIntoADocumentsOwnFolderIsRefused();
+    void specialFilesNamedAreSkippedWithoutWaiting();
+    void killedRunLeavesNoLibreOfficeAndItsFoldersGoNextTime();
+    void filesTheWalkLeavesOutAreReportedOneByOne();
 
 private:
     // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
-    void startBatch(QProcess &process, const QStringList &arguments);
-    BatchResult runBatch(const QStringList &arguments);
+    // rawLastArgument, when given, is passed last, byte for byte (it need not be valid UTF-8).
+    void startBatch(QProcess &process, const QStringList &arguments, const QMap<QString, QString> &extraEnvironment = {},
+                    const QByteArray &rawLastArgument = {});
+    BatchResult runBatch(const QStringList &arguments, const QByteArray &rawLastArgument = {});
     QString makeDocument(const QString &relativePath, const QStringList &paragraphs);
     static QString body(const QString &path);
 
@@ -157,7 +186,8 @@ void TestBatchCli::cleanup()
     QVERIFY(!QFileInfo::exists(m_config + u"/Quenmark"_s));
 }
 
-void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments)
+void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments,
+                              const QMap<QString, QString> &extraEnvironment, const QByteArray &rawLastArgument)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DICPATH"_s, QStringLiteral(ORVANITE_TEST_DATA "/dict"));
@@ -166,14 +196,25 @@ void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments)
     environment.insert(u"HOME"_s, m_dir->path());
     environment.insert(u"XDG_CACHE_HOME"_s, m_dir->filePath(u"cache"_s));
     environment.remove(u"TEMP"_s);
+    for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
+        environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
-    process.start(m_program, QStringList{u"--lang"_s, u"en_TEST"_s} + arguments);
+    const QStringList all = QStringList{u"--lang"_s, u"en_TEST"_s} + arguments;
+    if (rawLastArgument.isEmpty()) {
+        process.start(m_program, all);
+        return;
+    }
+    // Text arguments cannot carry bytes that are not UTF-8: a shell's printf makes the last one.
+    QString octal;
+    for (const char byte : rawLastArgument)
+        octal += u"\\%1"_s.arg(uint(uchar(byte)), 3, 8, QChar(u'0'));
+    process.start(u"/bin/sh"_s, QStringList{u"-c"_s, u"exec \"$0\" \"$@\" \"$(printf '%1')\""_s.arg(octal), m_program} + all);
 }
 
-BatchResult TestBatchCli::runBatch(const QStringList &arguments)
+BatchResult TestBatchCli::runBatch(const QStringList &arguments, const QByteArray &rawLastArgument)
 {
     QProcess process;
-    startBatch(process, arguments);
+    startBatch(process, arguments, {}, rawLastArgument);
     BatchResult result;
     if (!process.waitForFinished(300000)) {
         process.kill();
@@ -823,6 +864,198 @@ void TestBatchCli::fullTemporaryFolderGivesNoOutput()
     QCOMPARE(fileNames(m_out), QStringList()); // not even a part of the corrections
     QCOMPARE(fileBytes(document), original);
     QCOMPARE(snapshot(m_tmp).keys(), QStringList()); // working folders removed from the full disk too
+}
+
+void TestBatchCli::outputIntoADocumentsOwnFolderIsRefused_data()
+{
+    // IN is the input folder, holding a.docx and sub/b.docx; OUT names the --output folder.
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("the document's folder") << u"IN"_s << QStringList{u"IN/a.docx"_s};
+    QTest::newRow("spelt another way") << u"IN/sub/../"_s << QStringList{u"IN/a.docx"_s};
+    QTest::newRow("through a link") << u"LINK"_s << QStringList{u"IN/a.docx"_s};
+    QTest::newRow("a folder found by the walk") << u"IN/sub"_s << QStringList{u"IN"_s};
+    QTest::newRow("with --dry-run too") << u"IN"_s << QStringList{u"--dry-run"_s, u"IN/a.docx"_s};
+}
+
+void TestBatchCli::outputIntoADocumentsOwnFolderIsRefused()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, paths);
+    makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    makeDocument(u"sub/b.docx"_s, {u"helo"_s});
+    const QString link = m_dir->filePath(u"link"_s);
+    QVERIFY(QFile::link(m_in, link));
+    const QMap<QString, QByteArray> before = snapshot(m_in);
+    auto expand = [&](QString text) { return text.replace(u"LINK"_s, link).replace(u"IN"_s, m_in); };
+    paths.replaceInStrings(u"IN"_s, m_in);
+
+    const BatchResult result = runBatch(QStringList{u"--output"_s, expand(output)} + paths);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(u"orvanite-batch: --output "_s + expand(output) + u": it is the folder of "_s),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(u"--in-place"_s), qPrintable(result.err));
+    QCOMPARE(snapshot(m_in), before);
+
+    // The same documents with another output folder, or in place, are checked.
+    QCOMPARE(runBatch(QStringList{u"--output"_s, m_out} + paths).exitCode, 0);
+    paths.removeAll(u"--dry-run"_s);
+    QCOMPARE(runBatch(QStringList{u"--in-place"_s} + paths).exitCode, 0);
+    QCOMPARE(body(m_in + u"/a.docx"_s), u"I have a friend.\r"_s);
+}
+
+void TestBatchCli::specialFilesNamedAreSkippedWithoutWaiting()
+{
+    // A named pipe with no writer: opening it for reading would wait for ever.
+    const QString pipe = m_in + u"/pipe.docx"_s;
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = u"/dev/null"_s;
+    const QString good = makeDocument(u"good.docx"_s, {u"I hav a frend."_s});
+    const QString report = m_dir->filePath(u"report.json"_s);
+
+    const BatchResult result = runBatch({u"--output"_s, m_out, u"--report"_s, report, pipe, good, device});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(u"orvanite-batch: "_s + pipe + u": not checked: it is a named pipe"_s),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(u"orvanite-batch: "_s + device + u": not checked: it is a device"_s),
+             qPrintable(result.err));
+    QCOMPARE(fileNames(m_out), QStringList{u"good.docx"_s});
+    QCOMPARE(body(m_out + u"/good.docx"_s), u"I have a friend.\r"_s);
+
+    QMap<QString, QString> skipped; // document -> reason
+    int replaced = 0;
+    for (const QJsonValue &value : QJsonDocument::fromJson(fileBytes(report)).array()) {
+        const QJsonObject row = value.toObject();
+        if (row.value(u"outcome"_s).toString() == u"skipped"_s)
+            skipped.insert(row.value(u"document"_s).toString(), row.value(u"reason"_s).toString());
+        else if (row.value(u"outcome"_s).toString() == u"replaced"_s)
+            ++replaced;
+    }
+    QCOMPARE(skipped.keys(), (QStringList{device, pipe}));
+    QVERIFY2(skipped.value(pipe).startsWith(u"it is a named pipe"_s), qPrintable(skipped.value(pipe)));
+    QCOMPARE(replaced, 2);
+}
+
+void TestBatchCli::killedRunLeavesNoLibreOfficeAndItsFoldersGoNextTime()
+{
+    // A stand-in for LibreOffice that never finishes: like soffice, which starts oosplash, which starts
+    // soffice.bin, it leaves the work to a grandchild, here one that names itself fake-soffice-bin.
+    const QString bin = m_dir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(bin));
+    {
+        QFile script(bin + u"/soffice"_s);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n/bin/sh -c 'while :; do sleep 1; done' fake-soffice-bin \"$@\" &\nwait\n");
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    }
+    const QString rtf = m_in + u"/letter.rtf"_s;
+    {
+        QFile file(rtf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi{\\fonttbl\\f0 Times;}\\f0 I hav a frend.\\par}");
+    }
+    const QByteArray original = fileBytes(rtf);
+    auto converterProcesses = [&] {
+        QList<qint64> found;
+        for (const qint64 id : processesMentioning(m_tmp)) {
+            if (fileBytes(u"/proc/%1/cmdline"_s.arg(id)).contains("fake-soffice-bin"))
+                found << id;
+        }
+        return found;
+    };
+
+    // Killed while the converter runs.
+    QProcess process;
+    startBatch(process, {u"--in-place"_s, rtf}, {{u"PATH"_s, bin + u':' + qEnvironmentVariable("PATH")}});
+    QVERIFY(process.waitForStarted());
+    QDeadlineTimer deadline(60000);
+    while (process.state() == QProcess::Running && !deadline.hasExpired() && converterProcesses().isEmpty())
+        QTest::qWait(20);
+    QVERIFY2(process.state() == QProcess::Running, "the tool ended before the converter was seen");
+    QCOMPARE(::kill(pid_t(process.processId()), SIGKILL), 0);
+    QVERIFY(process.waitForFinished());
+
+    // The converter, grandchild and all, dies with it.
+    QDeadlineTimer gone(20000);
+    while (!processesMentioning(m_tmp).isEmpty() && !gone.hasExpired())
+        QTest::qWait(50);
+    QCOMPARE(processesMentioning(m_tmp), QList<qint64>());
+    QCOMPARE(fileBytes(rtf), original);
+    const QStringList left = QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(left.filter(u"orvanite-batch-"_s).size(), 1);
+    QCOMPARE(left.filter(u"orvanite-convert-"_s).size(), 1);
+
+    // The next run removes what the killed one left, and its own folders at its end.
+    const QString docx = makeDocument(u"next.docx"_s, {u"helo"_s});
+    const BatchResult next = runBatch({u"--output"_s, m_out, docx});
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestBatchCli::filesTheWalkLeavesOutAreReportedOneByOne()
+{
+    const QString tree = m_in + u"/tree"_s;
+    const QString good = makeDocument(u"tree/good.docx"_s, {u"I hav a frend."_s});
+    const QByteArray docx = fileBytes(good);
+    const QByteArray rawTree = QFile::encodeName(tree);
+    // Where each left-out file lies (raw bytes), and how it is named to the user.
+    struct Case
+    {
+        QByteArray path;
+        QString shown;
+        QString reason;
+    };
+    QList<Case> cases = {
+        {rawTree + "/caf\xE9.docx", tree + u"/caf\\xE9.docx"_s, u"its name holds bytes that are not valid UTF-8"_s},
+        {rawTree + "/bad\xFF" "dir/sub/deep.docx", tree + u"/bad\\xFFdir/sub/deep.docx"_s,
+         u"which the walk leaves out: its name holds bytes that are not valid UTF-8"_s},
+        {rawTree + "/why?/in.docx", tree + u"/why?/in.docx"_s, u"which the walk leaves out: its name holds a \"?\""_s},
+        {rawTree + "/two\nlines/in.docx", tree + u"/two\\x0Alines/in.docx"_s,
+         u"which the walk leaves out: its name holds a control character"_s},
+    };
+    // A tree deeper than a path can name: the file at its bottom is beyond the walk.
+    QString deep = tree;
+    while (deep.size() < PATH_MAX + 200)
+        deep += u'/' + QString(100, u'd');
+    cases.append({QFile::encodeName(deep + u"/far.docx"_s), deep + u"/far.docx"_s,
+                  u"its path is longer than the system's limit of %1 bytes"_s.arg(PATH_MAX)});
+    for (const Case &c : std::as_const(cases)) {
+        // Folder by folder, each relative to the one before, so that no path is too long to make.
+        int at = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QList<QByteArray> parts = c.path.mid(1).split('/');
+        for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+            QVERIFY(::mkdirat(at, parts.at(k).constData(), 0755) == 0 || errno == EEXIST);
+            const int next = ::openat(at, parts.at(k).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(at);
+            at = next;
+            QVERIFY(at >= 0);
+        }
+        const int fd = ::openat(at, parts.constLast().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ::close(at);
+        QVERIFY2(fd >= 0, c.path.constData());
+        QFile file;
+        QVERIFY(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(file.write(docx), docx.size());
+    }
+    const QString report = m_dir->filePath(u"report.csv"_s);
+
+    // The folder, and one of its left-out files named on its own as well (reported once).
+    const BatchResult result = runBatch({u"--output"_s, m_out, u"--report"_s, report, tree}, cases.at(0).path);
+    QCOMPARE(result.exitCode, 1);
+    const QStringList rows = QString::fromUtf8(fileBytes(report)).split(u"\r\n"_s).filter(u",skipped,"_s);
+    QCOMPARE(rows.size(), cases.size());
+    for (const Case &c : std::as_const(cases)) {
+        const QStringList lines = result.err.split(u'\n').filter(u"orvanite-batch: "_s + c.shown + u": not checked: "_s);
+        QVERIFY2(lines.size() == 1 && lines.constFirst().contains(c.reason), qPrintable(c.shown + u"\n"_s + result.err));
+        QCOMPARE(rows.filter(c.shown).size(), 1);
+    }
+    // The files the walk takes are checked as usual, and the summary counts the skipped ones.
+    QCOMPARE(fileNames(m_out), QStringList{u"good.docx"_s});
+    QCOMPARE(body(m_out + u"/good.docx"_s), u"I have a friend.\r"_s);
+    QVERIFY2(result.err.contains(u"1 of 6 documents checked and saved, 0 failed, 5 skipped;"_s), qPrintable(result.err));
+
+    // Names that are not UTF-8 and trees deeper than a path are beyond QDir; GNU rm removes them.
+    QCOMPARE(QProcess::execute(u"rm"_s, {u"-rf"_s, tree}), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)

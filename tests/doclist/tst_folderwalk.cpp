@@ -158,6 +158,8 @@ private slots:
     void hiddenReadOnlyFileIsAdded();
     void oddCharacters_data();
     void oddCharacters();
+    void oddNameReasons_data();
+    void oddNameReasons();
 };
 
 void FolderWalkTest::breadthFirstOrder()
@@ -502,6 +504,25 @@ void FolderWalkTest::oddCharacters()
 {
     QFETCH(QString, name);
     QTEST(HasOddCharacters(name), "odd");
+}
+
+void FolderWalkTest::oddNameReasons_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("plain") << QByteArray("Report 2021") << QString();
+    QTest::newRow("accented, UTF-8") << QByteArray("r\xC3\xA9sum\xC3\xA9") << QString();
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xE9") << u"its name holds bytes that are not valid UTF-8"_s;
+    QTest::newRow("cut sequence") << QByteArray("a\xC3") << u"its name holds bytes that are not valid UTF-8"_s;
+    QTest::newRow("question mark") << QByteArray("why?") << u"its name holds a \"?\""_s;
+    QTest::newRow("line break") << QByteArray("two\nlines")
+                                << u"its name holds a control character (such as a line break) or U+FFFD"_s;
+}
+
+void FolderWalkTest::oddNameReasons()
+{
+    QFETCH(QByteArray, raw);
+    QTEST(OddNameReason(raw), "reason");
 }
 
 QTEST_MAIN(FolderWalkTest)
