@@ -23,6 +23,7 @@ bool DocumentCache::identify(const QString &path, FileIdentity &identity)
         return false;
     identity.size = qint64(status.st_size);
     identity.mtimeNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    identity.ctimeNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
     identity.inode = quint64(status.st_ino);
     identity.device = quint64(status.st_dev);
     return true;
@@ -36,7 +37,7 @@ std::shared_ptr<Document> DocumentCache::open(const QString &path)
     if (known) {
         const std::lock_guard lock(m_mutex);
         const auto it = m_entries.constFind(key);
-        if (it != m_entries.constEnd() && it->identity == identity && !it->document->isModified())
+        if (it != m_entries.constEnd() && it->identity == identity && (it->held || !it->document->isModified()))
             return it->document;
     }
     // Opening may take a while; other paths go on meanwhile.
@@ -72,6 +73,19 @@ void DocumentCache::saveAs(const std::shared_ptr<Document> &document, const QStr
         return;
     const std::lock_guard lock(m_mutex);
     m_entries.insert(key, Entry{identity, document});
+}
+
+bool DocumentCache::hold(const std::shared_ptr<Document> &document, const QString &path)
+{
+    FileIdentity identity;
+    if (!identify(path, identity))
+        return false;
+    const std::lock_guard lock(m_mutex);
+    const auto it = m_entries.find(keyOf(path));
+    if (it == m_entries.end() || it->document != document || !(it->identity == identity))
+        return false;
+    it->held = true;
+    return true;
 }
 
 void DocumentCache::forget(const QString &path)

@@ -101,6 +101,9 @@ private:
     // The words whose Change All has run its replace-all in this document, with its outcome: their
     // later occurrences here were handled by it.
     QHash<QString, SuspectWordEvent::Outcome> m_changeAllHere;
+    // The replace-alls that went through in this document (the word case-folded, then the
+    // correction's lower form): the same one again would find nothing left to change.
+    QSet<QString> m_replacedHere;
 };
 
 SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
@@ -109,6 +112,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_documentPath = documentPath;
     m_tempCopyPath = tempCopyPath;
     m_correctionFailed = false;
+    m_replacedHere.clear();
     m_changeAllHere.clear();
 
     QString fileName;
@@ -261,10 +265,22 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     }
     // The correction in the suspect word's lower form; the replace-all gives each match its case.
     const QString lowerForm = correction::LowerFormOfCorrection(strWord, replacement);
+    // Matching ignores letter case, so "Teh" and "teh" with the same correction are one replace-all.
+    // The first one changed every place; running it again would search the whole document and
+    // change none.
+    const QString done = word::engine::foldCase(strWord) + QChar(0) + lowerForm;
+    if (m_replacedHere.contains(done)) {
+        event.places = 0;
+        event.outcome = SuspectWordEvent::Outcome::NotFound;
+        notify(event);
+        return;
+    }
     int places = 0;
     const bool applied =
         m_trap.run(line, [&] { places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm); });
     event.places = places;
+    if (applied)
+        m_replacedHere.insert(done);
     if (!applied)
         event.outcome = SuspectWordEvent::Outcome::ReplaceFailed;
     else

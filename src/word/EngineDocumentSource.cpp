@@ -8,8 +8,9 @@ namespace orv::word {
 
 namespace {
 
-// The engine's documents, kept in one cache for the whole process: a series of replace-and-save
-// cycles on the same working copy parses it once.
+// The engine's documents, kept in one cache for the whole process: a series of replace-alls on the
+// same working copy parses it once and keeps the changes in memory until the document is saved
+// elsewhere.
 class EngineSource : public DocumentSource
 {
 public:
@@ -32,6 +33,12 @@ public:
     }
 
     void discard(const QString &path, const std::shared_ptr<engine::Document> &) override { m_cache.forget(path); }
+
+    void hold(const QString &path, const std::shared_ptr<engine::Document> &document) override
+    {
+        if (!m_cache.hold(document, path))
+            m_cache.saveAs(document, path, engine::Document::Compression::Fast);
+    }
 
 private:
     static bool sameFile(const QString &a, const QString &b)

@@ -87,9 +87,8 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
     places += word->Selection().Find().ReplacedCount();
     view.setType(previousViewType);
 
-    word->Application().setDisplayAlerts(false);
-    // The working copy is saved over itself, quickly; the final save compresses fully.
-    word->ActiveDocument().SaveAs(strPath, engine::Document::Compression::Fast);
+    // The changes stay in memory as the working copy's document; SaveDocumentAs writes them, once.
+    word->ActiveDocument().HoldChanges();
     word->Quit();
     return places;
 }

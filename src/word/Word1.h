@@ -11,8 +11,9 @@ namespace orv::word {
 QString ReadDocumentText(const QString &strPath);
 
 // Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through the
-// main story, every text box and the header and footer of the first page, and saves the document in
-// place. Returns how many places changed.
+// main story, every text box and the header and footer of the first page. The changed document is
+// held in memory for strPath (see WordDocument::HoldChanges): ReadDocumentText and SaveDocumentAs
+// of strPath see it, the file is not written. Returns how many places changed.
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace);
 
 // Writes the document at strPath to strNewPath in its own format, atomically; strPath is unchanged.

@@ -206,6 +206,15 @@ void WordDocument::SaveAs(const QString &path, engine::Document::Compression com
     m_savedSinceChange = true;
 }
 
+void WordDocument::HoldChanges()
+{
+    checkOpen();
+    if (m_savedSinceChange || !m_document)
+        return;
+    m_application.source().hold(m_openedPath, m_document);
+    m_savedSinceChange = true;
+}
+
 void WordDocument::Close(int saveChanges)
 {
     checkOpen();

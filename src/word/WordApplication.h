@@ -48,6 +48,13 @@ public:
                       engine::Document::Compression compression) = 0;
     // document (opened from path) was changed and then closed without a save: forget it.
     virtual void discard(const QString &path, const std::shared_ptr<engine::Document> &document) = 0;
+    // Keeps document's changes for path, which it was opened from: the next open(path) gets them.
+    // A source that cannot keep them in memory writes them (Fast); so does the engine's when the
+    // file changed meanwhile. Throws like save().
+    virtual void hold(const QString &path, const std::shared_ptr<engine::Document> &document)
+    {
+        save(path, document, path, engine::Document::Compression::Fast);
+    }
 };
 
 // The engine's documents, shared through its cache. The one every instance uses by default.
@@ -222,6 +229,11 @@ public:
     // Writes the document to path in its own format (replacing an existing file, atomically); the
     // document then belongs to path. Working copies are written with Fast compression.
     void SaveAs(const QString &path, engine::Document::Compression compression = engine::Document::Compression::Full);
+
+    // Keeps the changes for the file the document was opened from without writing it: the next
+    // Open of that file, by any instance, gets them, and a SaveAs elsewhere writes them (see
+    // DocumentSource::hold). Working copies use it, so each is read once and never written.
+    void HoldChanges();
 
     // Closes the document; wdSaveChanges saves it to its own path first, anything else discards
     // changes. Until the instance's next Open or Add the object stays valid and every use of it

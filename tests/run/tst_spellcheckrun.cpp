@@ -161,6 +161,7 @@ private slots:
     void correctionTakesTheCaseOfEachPlace();
     void changeAllReplacesOncePerDocument();
     void reportsOnlyPlacesReallyChanged();
+    void aWordRepeatedManyTimesIsReplacedOnce();
 
 private:
     QString makeDocument(const QString &name, const QStringList &paragraphs);
@@ -892,6 +893,38 @@ void TestSpellCheckRun::reportsOnlyPlacesReallyChanged()
         QCOMPARE(frontEnd.words.at(i).places, 0);
         QCOMPARE(frontEnd.words.at(i).correction, frontEnd.words.at(i).word == u"TEH"_s ? u"THE"_s : u"the"_s);
     }
+}
+
+void TestSpellCheckRun::aWordRepeatedManyTimesIsReplacedOnce()
+{
+    useDictionary({"the", "tea", "ten", "cat", "sat"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    // 600 places of one typo in three case forms; the first replace-all changes them all.
+    QStringList paragraphs;
+    QStringList expected;
+    for (int i = 0; i < 200; ++i) {
+        paragraphs << u"Teh cat sat, teh cat, TEH CAT"_s;
+        expected << u"The cat sat, the cat, THE CAT"_s;
+    }
+    frontEnd.documents = {makeDocument(u"repeated.docx"_s, paragraphs)};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/repeated.docx"_s), expected.join(u'|'));
+    QCOMPARE(frontEnd.words.size(), 600);
+    QCOMPARE(frontEnd.words.at(0).outcome, Outcome::Replaced);
+    QCOMPARE(frontEnd.words.at(0).places, 600);
+    int nothingLeft = 0;
+    for (qsizetype i = 1; i < frontEnd.words.size(); ++i) {
+        const SuspectWordEvent &event = frontEnd.words.at(i);
+        nothingLeft += (event.outcome == Outcome::NotFound && event.places == 0
+                        && event.correction.compare(u"the"_s, Qt::CaseInsensitive) == 0) ? 1 : 0;
+    }
+    QCOMPARE(nothingLeft, 599);
+    QCOMPARE(frontEnd.finished.constFirst().outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(workingCopies(), QStringList());
 }
 
 QTEST_MAIN(TestSpellCheckRun)

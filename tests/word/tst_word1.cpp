@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,8 @@ private slots:
     void replacesInADocumentWithoutExtras();
     void seesAFileChangedBetweenCalls();
     void saveAsReplacesTheTargetAndKeepsTheSource();
+    void heldChangesFollowTheFile_data();
+    void heldChangesFollowTheFile();
     void failuresNameTheDocument_data();
     void failuresNameTheDocument();
     void probeShowsTheMessageWithoutADictionary();
@@ -208,15 +211,19 @@ void TestWord1::replacesInEveryStory()
         QVERIFY(fixture.write(file));
     }
 
+    const QByteArray fileBefore = fileBytes(file);
     QCOMPARE(ReplaceInDocument(file, find, replacement), 5 * perStory);
-    const Stories s = readStories(file);
+    // The changes are held in memory for the file and written by the save elsewhere, once.
+    QCOMPARE(fileBytes(file), fileBefore);
+    const QString saved = path(QStringLiteral("saved-") + QFileInfo(file).fileName());
+    SaveDocumentAs(file, saved);
+    const Stories s = readStories(saved);
     QCOMPARE(s.main, DocxFixture::storyText({after, QStringLiteral("plain"), QString(), QString()}));
     QCOMPARE(s.boxes, (QStringList{DocxFixture::storyText({QStringLiteral("box: ") + after}),
                                    DocxFixture::storyText({QStringLiteral("other box: ") + after})}));
     QCOMPARE(s.header, DocxFixture::storyText({QStringLiteral("head: ") + after}));
     QCOMPARE(s.footer, DocxFixture::storyText({QStringLiteral("foot: ") + after}));
-    // Read back through the operation too (a cached document must not hide the change).
-    QCOMPARE(ReadDocumentText(file), s.main);
+    QCOMPARE(ReadDocumentText(saved), s.main);
 }
 
 void TestWord1::replacesInADocumentWithoutExtras()
@@ -226,7 +233,8 @@ void TestWord1::replacesInADocumentWithoutExtras()
     const QString file = path(QStringLiteral("plain.docx"));
     QVERIFY(fixture.write(file));
     ReplaceInDocument(file, QStringLiteral("teh"), QStringLiteral("the"));
-    const Stories s = readStories(file);
+    SaveDocumentAs(file, path(QStringLiteral("plain-saved.docx")));
+    const Stories s = readStories(path(QStringLiteral("plain-saved.docx")));
     QCOMPARE(s.main, DocxFixture::storyText({QStringLiteral("the only story")}));
     QVERIFY(s.boxes.isEmpty());
     QVERIFY(s.header.isEmpty() && s.footer.isEmpty());
@@ -266,10 +274,54 @@ void TestWord1::saveAsReplacesTheTargetAndKeepsTheSource()
     QCOMPARE(fileBytes(source), sourceBytes);
     QCOMPARE(readStories(target).main, DocxFixture::storyText({QStringLiteral("the words to keep")}));
     QVERIFY(prompts.records.isEmpty()); // replaced without a question
-    // The source is still the source: a replace in the target does not reach it.
+    // The changed document went to the target, as a save under another name does in a word
+    // processor; the source is its file again, and a replace in the target does not reach it.
     ReplaceInDocument(target, QStringLiteral("words"), QStringLiteral("letters"));
-    QCOMPARE(ReadDocumentText(source), DocxFixture::storyText({QStringLiteral("the words to keep")}));
+    QCOMPARE(ReadDocumentText(source), DocxFixture::storyText({QStringLiteral("teh words to keep")}));
     QCOMPARE(ReadDocumentText(target), DocxFixture::storyText({QStringLiteral("the letters to keep")}));
+}
+
+void TestWord1::heldChangesFollowTheFile_data()
+{
+    QTest::addColumn<QString>("then");     // what happens after the replace-alls
+    QTest::addColumn<QString>("expected"); // the text ReadDocumentText gives afterwards
+    QTest::newRow("read again") << QStringLiteral("nothing") << QStringLiteral("the cat which sat");
+    QTest::newRow("file replaced meanwhile") << QStringLiteral("replace file") << QStringLiteral("teh dog wich ran");
+    QTest::newRow("discarded") << QStringLiteral("discard") << QStringLiteral("teh cat wich sat");
+}
+
+void TestWord1::heldChangesFollowTheFile()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, expected);
+    DocxFixture fixture;
+    fixture.paragraphs = {QStringLiteral("teh cat wich sat")};
+    const QString file = path(QStringLiteral("held.docx"));
+    QVERIFY(fixture.write(file));
+    const QByteArray before = fileBytes(file);
+
+    // Two replace-alls add up in memory; the file is not written.
+    QCOMPARE(ReplaceInDocument(file, QStringLiteral("teh"), QStringLiteral("the")), 1);
+    QCOMPARE(ReplaceInDocument(file, QStringLiteral("wich"), QStringLiteral("which")), 1);
+    QCOMPARE(fileBytes(file), before);
+
+    if (then == QLatin1String("replace file")) {
+        // Another program saves the file (same size, new content): its text wins over the held one.
+        DocxFixture other;
+        other.paragraphs = {QStringLiteral("teh dog wich ran")};
+        QVERIFY(other.write(file + QStringLiteral(".new")));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(file + QStringLiteral(".new"), file));
+    } else if (then == QLatin1String("discard")) {
+        EngineDocumentSource()->discard(file, nullptr);
+    }
+    QCOMPARE(ReadDocumentText(file), DocxFixture::storyText({expected}));
+
+    // The save under another name writes what the reader saw.
+    const QString saved = path(QStringLiteral("held-saved.docx"));
+    SaveDocumentAs(file, saved);
+    QCOMPARE(readStories(saved).main, DocxFixture::storyText({expected}));
+    EngineDocumentSource()->discard(file, nullptr);
 }
 
 void TestWord1::failuresNameTheDocument_data()
