@@ -29,8 +29,7 @@ int OdfStory::replaceAll(const QString &find, const QString &replacement)
 {
     const PieceChanged tidyPiece = [this](CharMap &map, int piece) { tidy(map, piece); };
     int count = 0;
-    for (CharMap &map : m_paragraphs)
-        count += replaceAllInMap(map, find, replacement, tidyPiece);
+    count += replaceAllInParagraphs(m_paragraphs, m_index, find, replacement, tidyPiece);
     if (count > 0) {
         m_textValid = false;
         if (m_changed)

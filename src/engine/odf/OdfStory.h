@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CharMap.h"
+#include "engine/ParagraphIndex.h"
 #include "engine/Document.h"
 #include "engine/odf/OdfNames.h"
 
@@ -25,6 +26,7 @@ private:
 
     const OdfNames &m_names;
     std::vector<CharMap> m_paragraphs;
+    ParagraphIndex m_index;
     std::function<void()> m_changed;
     mutable QString m_text;
     mutable bool m_textValid = false;

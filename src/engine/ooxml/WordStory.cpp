@@ -26,6 +26,7 @@ WordStory::WordStory(const WordNames &names, const std::vector<pugi::xml_node> &
         StoryBuilder builder(names);
         m_copies.push_back(builder.build(container));
     }
+    m_indexes.resize(m_copies.size());
 }
 
 QString WordStory::text() const
@@ -50,9 +51,7 @@ int WordStory::replaceAll(const QString &find, const QString &replacement)
     int total = 0;
     const PieceChanged tidyPiece = [this](CharMap &map, int piece) { tidy(map, piece); };
     for (size_t copy = 0; copy < m_copies.size(); ++copy) {
-        int count = 0;
-        for (CharMap &map : m_copies[copy])
-            count += replaceAllInMap(map, find, replacement, tidyPiece);
+        const int count = replaceAllInParagraphs(m_copies[copy], m_indexes[copy], find, replacement, tidyPiece);
         if (copy == 0)
             total = count;
         if (count > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CharMap.h"
+#include "engine/ParagraphIndex.h"
 #include "engine/Document.h"
 #include "engine/ooxml/WordNames.h"
 
@@ -29,6 +30,7 @@ private:
 
     const WordNames &m_names;
     std::vector<std::vector<CharMap>> m_copies;
+    std::vector<ParagraphIndex> m_indexes; // one per copy
     std::function<void()> m_changed;
     mutable QString m_text;
     mutable bool m_textValid = false;

@@ -1,0 +1,112 @@
+#include "engine/CharMap.h"
+#include "engine/FindReplace.h"
+#include "engine/ParagraphIndex.h"
+
+#include <QTest>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace orv::word::engine;
+
+namespace {
+
+// Paragraphs of one text node each, in a document the maps point into.
+struct Paragraphs
+{
+    explicit Paragraphs(const QStringList &texts)
+    {
+        pugi::xml_node root = document.append_child("story");
+        for (const QString &text : texts) {
+            pugi::xml_node node = root.append_child("p").append_child(pugi::node_pcdata);
+            node.set_value(text.toUtf8().constData());
+            CharMap map;
+            map.addText(node);
+            maps.push_back(std::move(map));
+        }
+    }
+    // The paragraphs a search of every paragraph finds find in.
+    std::vector<int> holding(const QString &find) const
+    {
+        std::vector<int> found;
+        for (size_t i = 0; i < maps.size(); ++i) {
+            if (!findWholeWords(maps[i].text(), find).empty())
+                found.push_back(int(i));
+        }
+        return found;
+    }
+    pugi::xml_document document;
+    std::vector<CharMap> maps;
+};
+
+bool includes(const std::vector<int> &all, const std::vector<int> &some)
+{
+    return std::includes(all.begin(), all.end(), some.begin(), some.end());
+}
+
+} // namespace
+
+class TestParagraphIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsEveryParagraphThatHoldsTheWord_data();
+    void listsEveryParagraphThatHoldsTheWord();
+    void followsReplacements();
+};
+
+void TestParagraphIndex::listsEveryParagraphThatHoldsTheWord_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<int>("expectedCandidates"); // how many paragraphs the index gives
+    const QStringList texts = {
+        QStringLiteral("teh cat"),                // 0: plain
+        QStringLiteral("Teh, TEH and tEh."),      // 1: every case
+        QStringLiteral("sandteh tehs"),           // 2: only inside longer words
+        QStringLiteral("\u212Aeh"),               // 3: the Kelvin sign folds to k
+        QStringLiteral("teh\u0345"),              // 4: a mark that folds to a letter, after the word
+        QStringLiteral("\U0001F600teh\U0001F600"),// 5: emoji (outside the basic plane) around it
+        QStringLiteral("teh2 2teh"),              // 6: digits
+        QStringLiteral("don't teh's"),            // 7: apostrophes
+        QStringLiteral("nothing here"),           // 8
+        QStringLiteral("\U0001D400teh"),          // 9: a letter outside the basic plane before it
+    };
+    QTest::newRow("teh") << texts << QStringLiteral("teh") << 6; // 0, 1, 4, 5, 7, 9
+    QTest::newRow("capitals asked") << texts << QStringLiteral("TEH") << 6;
+    QTest::newRow("kelvin") << texts << QStringLiteral("keh") << 1;
+    QTest::newRow("not letters only: every paragraph") << texts << QStringLiteral("teh's") << int(texts.size());
+    QTest::newRow("absent") << texts << QStringLiteral("zebra") << 0;
+}
+
+void TestParagraphIndex::listsEveryParagraphThatHoldsTheWord()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QString, find);
+    QFETCH(int, expectedCandidates);
+    const Paragraphs paragraphs(texts);
+    ParagraphIndex index;
+    const std::vector<int> candidates = index.candidates(paragraphs.maps, find);
+    QVERIFY(std::is_sorted(candidates.begin(), candidates.end()));
+    QVERIFY(includes(candidates, paragraphs.holding(find)));
+    QCOMPARE(int(candidates.size()), expectedCandidates);
+}
+
+void TestParagraphIndex::followsReplacements()
+{
+    Paragraphs paragraphs({QStringLiteral("wich one"), QStringLiteral("none"), QStringLiteral("Wich and wich")});
+    ParagraphIndex index;
+    QCOMPARE(replaceAllInParagraphs(paragraphs.maps, index, QStringLiteral("wich"), QStringLiteral("which"), {}), 3);
+    // The word the replacements brought in is found through the index too.
+    QCOMPARE(index.candidates(paragraphs.maps, QStringLiteral("which")), (std::vector<int>{0, 2}));
+    QCOMPARE(replaceAllInParagraphs(paragraphs.maps, index, QStringLiteral("which"), QStringLiteral("witch"), {}), 3);
+    QCOMPARE(paragraphs.maps[2].text(), QStringLiteral("Witch and witch"));
+    QCOMPARE(replaceAllInParagraphs(paragraphs.maps, index, QStringLiteral("wich"), QStringLiteral("which"), {}), 0);
+}
+
+QTEST_GUILESS_MAIN(TestParagraphIndex)
+#include "tst_paragraphindex.moc"
