@@ -624,10 +624,11 @@ void TestBatchCli::memoChangesOnlyAtTheTypos()
 
 void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
 {
-    // The second document is long, so the interrupt arrives while it is being checked.
+    // The second document is long, so the interrupt arrives while it is being checked. (A word
+    // repeated in a document costs one replace-all, so the length is in the lookups and the read.)
     QStringList documents;
     documents << makeDocument(u"a0.docx"_s, {u"I hav a frend."_s});
-    documents << makeDocument(u"a1.docx"_s, QStringList(3000, u"I hav a frend."_s));
+    documents << makeDocument(u"a1.docx"_s, QStringList(30000, u"I hav a frend."_s));
     for (int i = 2; i < 10; ++i)
         documents << makeDocument(u"a%1.docx"_s.arg(i), {u"I hav a frend."_s});
     QVERIFY(!documents.contains(QString()));
@@ -653,7 +654,7 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     // The document being checked was finished and saved whole; the rest were not started.
     QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s, u"a1.docx"_s}));
     QCOMPARE(body(m_out + u"/a0.docx"_s), u"I have a friend.\r"_s);
-    QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(3000));
+    QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(30000));
     QCOMPARE(snapshot(m_in), originals);
     // cleanup() checks that no working copy was left behind.
 }
