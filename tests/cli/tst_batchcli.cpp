@@ -628,7 +628,7 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     // repeated in a document costs one replace-all, so the length is in the lookups and the read.)
     QStringList documents;
     documents << makeDocument(u"a0.docx"_s, {u"I hav a frend."_s});
-    documents << makeDocument(u"a1.docx"_s, QStringList(30000, u"I hav a frend."_s));
+    documents << makeDocument(u"a1.docx"_s, QStringList(100000, u"I hav a frend."_s));
     for (int i = 2; i < 10; ++i)
         documents << makeDocument(u"a%1.docx"_s.arg(i), {u"I hav a frend."_s});
     QVERIFY(!documents.contains(QString()));
@@ -654,7 +654,7 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     // The document being checked was finished and saved whole; the rest were not started.
     QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s, u"a1.docx"_s}));
     QCOMPARE(body(m_out + u"/a0.docx"_s), u"I have a friend.\r"_s);
-    QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(30000));
+    QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(100000));
     QCOMPARE(snapshot(m_in), originals);
     // cleanup() checks that no working copy was left behind.
 }
@@ -829,9 +829,10 @@ void TestBatchCli::unusableCacheIsToldOnce()
 void TestBatchCli::fullTemporaryFolderGivesNoOutput_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("cause"); // besides "no space left on device"
-    // The working copy fits, but a corrected copy saved beside it does not.
-    QTest::newRow(".docx, corrections in the working copy") << u"big.docx"_s << u"big.docx: cannot save: "_s;
+    QTest::addColumn<QString>("cause"); // besides "no space left on device"; "" when the run succeeds
+    // The working copy fits; its corrections stay in memory and go straight to the output folder,
+    // so the full temporary folder does not matter.
+    QTest::newRow(".docx, corrections in the working copy") << u"big.docx"_s << QString();
     // LibreOffice cannot even set up its profile.
     QTest::newRow(".doc, conversion") << u"test16.doc"_s << u"test16.doc: Word 97-2003 document (.doc): LibreOffice failed"_s;
 }
@@ -858,6 +859,13 @@ void TestBatchCli::fullTemporaryFolderGivesNoOutput()
         QSKIP("mounting a small tmpfs as the temporary folder needs the superuser (or CAP_SYS_ADMIN)");
 
     const BatchResult result = runBatch({u"--output"_s, m_out, document});
+    if (cause.isEmpty()) {
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(body(m_out + u'/' + name).startsWith(u"I have a friend.\r"_s));
+        QCOMPARE(fileBytes(document), original);
+        QCOMPARE(snapshot(m_tmp).keys(), QStringList());
+        return;
+    }
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(u"no space left on device"_s), qPrintable(result.err));
     QVERIFY2(result.err.contains(u"orvanite-batch: "_s + m_in + u'/' + cause), qPrintable(result.err));
