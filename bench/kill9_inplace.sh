@@ -22,15 +22,18 @@ export DICPATH=$source_dir/tests/data/dict
 export TMPDIR=$work/tmp
 unset TEMP
 mkdir -p "$TMPDIR" "$work/originals"
-batch() { "$tool" --lang en_TEST -q --jobs 2 "$@"; }
+# exec: the process a kill reaches is the tool itself, not a subshell around it.
+batch() { exec "$tool" --lang en_TEST -q --jobs 2 "$@"; }
 
 python3 "$source_dir/bench/make_batch_corpus.py" "$work/originals" --count "$count" >/dev/null
-cp "$source_dir"/tests/corpus/docx/*.docx "$source_dir"/tests/corpus/odt/*.odt "$work/originals/"
+# Real documents too, but not the largest ones, so that a run stays short enough to repeat.
+find "$source_dir"/tests/corpus/docx "$source_dir"/tests/corpus/odt -maxdepth 1 -type f \
+  \( -name '*.docx' -o -name '*.odt' \) -size -200k -exec cp {} "$work/originals/" \;
 documents=$(find "$work/originals" -type f | wc -l)
 
 # The reference: what an uninterrupted run makes of each document, and how long it takes.
 start=$(date +%s.%N)
-batch --output "$work/reference" "$work/originals" >/dev/null 2>&1 || true
+(batch --output "$work/reference" "$work/originals" >/dev/null 2>&1) || true
 full=$(echo "$(date +%s.%N) - $start" | bc)
 echo "documents: $documents; an uninterrupted run takes $full s"
 
@@ -67,7 +70,7 @@ for ((run = 1; run <= runs; run++)); do
   rm -rf "$work/in"
   cp -r "$work/originals" "$work/in"
   delay=$(python3 -c "import random; print(round(random.uniform(0.05, $full), 3))")
-  batch --in-place "$work/in" >/dev/null 2>&1 &
+  (batch --in-place "$work/in" >/dev/null 2>&1) &
   pid=$!
   sleep "$delay"
   if kill -9 "$pid" 2>/dev/null; then
@@ -91,7 +94,7 @@ done
 
 # The next start removes what the killed runs left in TMPDIR.
 rm -rf "$work/in" && cp -r "$work/originals" "$work/in"
-batch --dry-run --in-place "$work/in" >/dev/null 2>&1 || true
+(batch --dry-run --in-place "$work/in" >/dev/null 2>&1) || true
 stale_after_restart=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 | wc -l)
 
 echo
