@@ -637,6 +637,8 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     QProcess process;
     startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
     QVERIFY(process.waitForStarted());
+    // Wake as soon as the progress line is written: waitForReadyRead watches the read channel.
+    process.setReadChannel(QProcess::StandardError);
     QByteArray err;
     while (!err.contains("[1/") && process.state() == QProcess::Running) {
         process.waitForReadyRead(1000);
