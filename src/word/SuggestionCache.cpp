@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -77,6 +79,21 @@ bool isBusy(sqlite3 *db)
 {
     const int code = sqlite3_extended_errcode(db) & 0xff;
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// Switches the file to write-ahead logging. While another process is making the same new file,
+// SQLite can answer "busy" at once here without calling the busy handler, so try again for as long
+// as the busy timeout would have waited.
+bool useWriteAheadLog(sqlite3 *db, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!execute(db, "PRAGMA journal_mode=WAL")) {
+        if (!isBusy(db) || waited.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 // Takes the write lock; sqlite3_busy_timeout makes it wait while another connection writes.
@@ -157,7 +174,7 @@ bool SuggestionCache::openLocked()
     sqlite3_extended_result_codes(m_db, 1);
 
     // Reading the journal mode is the first real read of the file: a damaged one fails here.
-    if (!execute(m_db, "PRAGMA journal_mode=WAL") || !execute(m_db, "PRAGMA synchronous=NORMAL")) {
+    if (!useWriteAheadLog(m_db, BusyTimeoutMs) || !execute(m_db, "PRAGMA synchronous=NORMAL")) {
         failLocked(sqliteError());
         return false;
     }

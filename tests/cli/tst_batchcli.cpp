@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -23,7 +24,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <climits>
@@ -644,6 +647,15 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
         process.waitForReadyRead(1000);
         err += process.readAllStandardError();
     }
+    // The second document is being checked once its working copy exists.
+    const auto checkingSecond = [this] {
+        const QStringList copies = snapshot(m_tmp).keys();
+        return std::any_of(copies.begin(), copies.end(), [](const QString &name) { return name.contains(u"a1."_s); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!checkingSecond() && process.state() == QProcess::Running && waited.elapsed() < 60000)
+        QThread::msleep(5);
     const qint64 pid = process.processId();
     QVERIFY2(process.state() == QProcess::Running && pid > 0, err.constData());
     QCOMPARE(::kill(pid_t(pid), SIGINT), 0);
