@@ -82,6 +82,9 @@ QString describeUnreadableFile(const QByteArray &bytes)
         return QStringLiteral("it is a Word 97-2003 document (.doc) or an encrypted/password-protected document, "
                               "which this program cannot read");
     }
+    if (startsWith(bytes, "\xFFWPC", 4))
+        return QStringLiteral("it is a WordPerfect document, which this program does not read; save it as .docx or "
+                              ".odt in a word processor first");
     if (startsWith(bytes, "{\\rtf", 5))
         return QStringLiteral("it is a Rich Text Format document (.rtf), which this program cannot read");
     if (startsWith(bytes, "PK\x03\x04", 4) || startsWith(bytes, "PK\x05\x06", 4))

@@ -94,6 +94,64 @@ Shape shapeOf(pugi::xml_node top, int maxDepth)
     return shape;
 }
 
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether a DOCTYPE's content (what pugixml keeps between "<!DOCTYPE" and ">") is only a name with
+// optional public or system identifiers, as old OpenOffice.org packages write it:
+//   manifest:manifest PUBLIC "-//OpenOffice.org//DTD Manifest 1.0//EN" "Manifest.dtd"
+// An internal subset ("[...]"), which is where entities are declared, makes it something else.
+// The identifiers are only names: the external DTD is never loaded.
+bool isNameAndIdentifiersOnly(const char *content)
+{
+    const char *p = content;
+    auto skipSpace = [&p] {
+        while (isXmlSpace(*p))
+            ++p;
+    };
+    auto word = [&p] {
+        const char *start = p;
+        while (*p && !isXmlSpace(*p) && *p != '"' && *p != '\'' && *p != '[')
+            ++p;
+        return QByteArray(start, int(p - start));
+    };
+    auto quoted = [&p] {
+        const char quote = *p;
+        if (quote != '"' && quote != '\'')
+            return false;
+        const char *end = std::strchr(p + 1, quote);
+        if (!end)
+            return false;
+        p = end + 1;
+        return true;
+    };
+
+    skipSpace();
+    if (word().isEmpty())
+        return false;
+    skipSpace();
+    const QByteArray keyword = word();
+    int identifiers = 0;
+    if (keyword == "PUBLIC")
+        identifiers = 2;
+    else if (keyword == "SYSTEM")
+        identifiers = 1;
+    else if (!keyword.isEmpty())
+        return false;
+    for (int i = 0; i < identifiers; ++i) {
+        skipSpace();
+        // The system identifier after a public one may be left out.
+        if (keyword == "PUBLIC" && i == 1 && *p == '\0')
+            break;
+        if (!quoted())
+            return false;
+    }
+    skipSpace();
+    return *p == '\0';
+}
+
 } // namespace
 
 XmlPart::XmlPart(QByteArray bytes, const QString &partName, const QString &documentName, MemoryBudget &budget)
@@ -120,10 +178,11 @@ XmlPart::XmlPart(QByteArray bytes, const QString &partName, const QString &docum
                                        .arg(result.offset));
     }
     for (pugi::xml_node child = m_dom->first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_doctype)
+        if (child.type() == pugi::node_doctype && !isNameAndIdentifiersOnly(child.value()))
             failDocument(documentName, QStringLiteral("the part \"%1\" contains a document type declaration "
-                                                      "(DOCTYPE), which a document never needs and which "
-                                                      "can hide external entities; it is refused").arg(partName));
+                                                      "(DOCTYPE) with declarations of its own, which a "
+                                                      "document never needs and which can hide external "
+                                                      "entities; it is refused").arg(partName));
     }
     if (!m_dom->document_element())
         failDocument(documentName, QStringLiteral("the part \"%1\" has no root element").arg(partName));

@@ -30,8 +30,10 @@ public:
     static constexpr int MaxDepth = 1000;
 
     // Parses bytes, taking the memory of the parsed XML and of the text the stories will hold from
-    // budget. Refused, each with its own message: a document type declaration (parts never need one,
-    // and entity declarations are how hostile documents try to reach outside), bytes that are not
+    // budget. A document type declaration that only names the root and its DTD, as old OpenOffice.org
+    // packages write, is kept (and the DTD never loaded). Refused, each with its own message: a
+    // document type declaration with an internal subset (parts never need one, and entity
+    // declarations are how hostile documents try to reach outside), bytes that are not
     // UTF-8 in a part read as UTF-8 (they would turn into replacement characters when written back),
     // elements nested deeper than MaxDepth, and a part that needs more than the budget has left.
     // Throws orv::Failure naming the document, the part and the cause.

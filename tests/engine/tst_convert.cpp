@@ -45,7 +45,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // Detection as the engine calls it: the first bytes of the file, then whatever the opener reads.
 std::optional<LegacyFormat> detect(const QString &path)
 {
-    return detectLegacyFormat(path, readAll(path).left(64));
+    return detectLegacyFormat(path, readAll(path).left(4096));
 }
 
 bool processGone(qint64 pid)
@@ -99,6 +99,26 @@ void TestConvert::recognisesFormatsByContent_data()
     const QString rtf = m_temp.filePath(QStringLiteral("named-doc.doc"));
     writeFile(rtf, "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Teh cat.\\par}");
     QTest::newRow("RTF under a .doc name") << rtf << F(LegacyFormat::Rtf);
+
+    // Word 2003 XML as Word saves it (with the mso-application instruction), and as other programs
+    // write it (no instruction, a byte order mark, another prefix).
+    const QByteArray wordMl = "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">"
+                              "<w:body><w:p><w:r><w:t>Teh cat.</w:t></w:r></w:p></w:body></w:wordDocument>";
+    const QString word2003 = m_temp.filePath(QStringLiteral("word2003.doc"));
+    writeFile(word2003, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                        "<?mso-application progid=\"Word.Document\"?>\n" + wordMl);
+    QTest::newRow("Word 2003 XML under a .doc name") << word2003 << F(LegacyFormat::Word2003Xml);
+    const QString bare = m_temp.filePath(QStringLiteral("word2003.xml"));
+    writeFile(bare, "\xEF\xBB\xBF<?xml version=\"1.0\"?><ns0:wordDocument "
+                    "xmlns:ns0=\"http://schemas.microsoft.com/office/word/2003/wordml\"><ns0:body/></ns0:wordDocument>");
+    QTest::newRow("Word 2003 XML, other prefix, byte order mark") << bare << F(LegacyFormat::Word2003Xml);
+    const QString otherXml = m_temp.filePath(QStringLiteral("other.xml"));
+    writeFile(otherXml, "<?xml version=\"1.0\"?><notes><!-- not http://schemas.microsoft.com/office/word/2003/wordml "
+                        "--><wordDocuments/></notes>");
+    QTest::newRow("other XML naming the namespace") << otherXml << F();
+    const QString wordPerfect = m_temp.filePath(QStringLiteral("letter.doc"));
+    writeFile(wordPerfect, QByteArray("\xFFWPC\x10\x00\x00\x00\x01\x0A\x02\x01", 12) + QByteArray(64, '\0'));
+    QTest::newRow("WordPerfect under a .doc name") << wordPerfect << F();
 }
 
 void TestConvert::recognisesFormatsByContent()

@@ -356,7 +356,7 @@ void TestConvertCorpus::oneConversionInAndOneOutPerDocument()
 
     const QStringList starts = QString::fromLocal8Bit(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(starts.size(), 2);
-    QVERIFY(starts[0].contains(QStringLiteral("docx:MS Word 2007 XML")));
+    QVERIFY(starts[0].contains(QStringLiteral("odt:writer8")));
     QVERIFY(starts[1].contains(QStringLiteral("doc:MS Word 97")));
     // All three corrections reached the output.
     const QString txtDir = m_temp.filePath(QStringLiteral("counted-txt"));

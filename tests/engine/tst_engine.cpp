@@ -166,6 +166,8 @@ private slots:
     void saveFailureLeavesTarget();
     void rejectsBrokenInput_data();
     void rejectsBrokenInput();
+    void doctypeWithoutDeclarationsIsKept_data();
+    void doctypeWithoutDeclarationsIsKept();
     void entryLimits();
     void deepButSaneNesting_data();
     void deepButSaneNesting();
@@ -637,6 +639,8 @@ void EngineTest::rejectsBrokenInput_data()
     const QByteArray none;
     QTest::newRow("zero bytes") << QByteArray("") << none << none << QStringLiteral("empty (0 bytes)");
     QTest::newRow("plain text") << QByteArray("just some words") << none << none << QStringLiteral("not a");
+    QTest::newRow("WordPerfect") << QByteArray("\xFFWPC\x10\x00\x00\x00\x01\x0A\x02\x01 and more", 21) << none
+                                 << none << QStringLiteral("a WordPerfect document, which this program does not read");
     QTest::newRow("a zip without a package") << QByteArray("zip") << none << none << QStringLiteral("zip");
     QTest::newRow("malformed XML") << none << QByteArray("<w:document><w:body></w:document>") << none
                                    << QStringLiteral("not well-formed XML");
@@ -719,6 +723,46 @@ void EngineTest::rejectsBrokenInput()
     } catch (const orv::Failure &failure) {
         QVERIFY2(failure.description().startsWith(file + QStringLiteral(": ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
+    }
+}
+
+void EngineTest::doctypeWithoutDeclarationsIsKept_data()
+{
+    QTest::addColumn<QByteArray>("doctype");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("public and system identifiers")
+        << QByteArray("<!DOCTYPE manifest:manifest PUBLIC \"-//OpenOffice.org//DTD Manifest 1.0//EN\" \"Manifest.dtd\">")
+        << true;
+    QTest::newRow("public identifier alone") << QByteArray("<!DOCTYPE root PUBLIC '-//Example//DTD One//EN'>") << true;
+    QTest::newRow("system identifier") << QByteArray("<!DOCTYPE root SYSTEM \"http://example.com/root.dtd\">") << true;
+    QTest::newRow("name only") << QByteArray("<!DOCTYPE root>") << true;
+    QTest::newRow("entity in an internal subset")
+        << QByteArray("<!DOCTYPE root [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>") << false;
+    QTest::newRow("identifiers and an internal subset")
+        << QByteArray("<!DOCTYPE root SYSTEM \"root.dtd\" [<!ENTITY a \"aaaaaaaaaa\">]>") << false;
+    QTest::newRow("empty internal subset") << QByteArray("<!DOCTYPE root []>") << false;
+    QTest::newRow("bracket inside an identifier, subset after it")
+        << QByteArray("<!DOCTYPE root SYSTEM \"a[b\" [<!ENTITY x \"y\">]>") << false;
+    QTest::newRow("a word where an identifier belongs") << QByteArray("<!DOCTYPE root OTHER \"x\">") << false;
+}
+
+void EngineTest::doctypeWithoutDeclarationsIsKept()
+{
+    QFETCH(QByteArray, doctype);
+    QFETCH(bool, accepted);
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + doctype + "<root>text</root>";
+    try {
+        MemoryBudget budget;
+        const XmlPart part(xml, QStringLiteral("part.xml"), QStringLiteral("doc.odt"), budget);
+        QVERIFY2(accepted, "refused");
+        QCOMPARE(QByteArray(part.root().child_value()), QByteArray("text"));
+        // Kept as it was, so that writing the part back changes nothing else.
+        QVERIFY2(part.serialized().contains(doctype), part.serialized().constData());
+    } catch (const orv::Failure &failure) {
+        QVERIFY2(!accepted, qPrintable(failure.description()));
+        QVERIFY2(failure.description().startsWith(QStringLiteral("doc.odt: ")), qPrintable(failure.description()));
+        QVERIFY2(failure.description().contains(QStringLiteral("DOCTYPE")), qPrintable(failure.description()));
     }
 }
 

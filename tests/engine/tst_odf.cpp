@@ -159,6 +159,7 @@ private slots:
     void firstPageHeaderAndFooter();
     void saveKeepsUntouchedEntriesByteForByte();
     void flatDocumentRoundTrip();
+    void oldPackageWithDoctypesOpens();
     void unreadableFilesGiveClearErrors_data();
     void unreadableFilesGiveClearErrors();
     void otherFilesAreLeftToOtherFormats();
@@ -480,6 +481,37 @@ void TestOdf::flatDocumentRoundTrip()
     QVERIFY(QDir(m_temp.path()).entryList({QStringLiteral("flat*")}, QDir::Files) == QStringList{QStringLiteral("flat.fodt")});
 }
 
+void TestOdf::oldPackageWithDoctypesOpens()
+{
+    // OpenOffice.org wrote a DOCTYPE naming its DTD at the top of the manifest and of content.xml.
+    // The DTD is never fetched (the system identifier points nowhere here), and the declaration
+    // stays where it was.
+    const QByteArray manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE manifest:manifest PUBLIC \"-//OpenOffice.org//DTD Manifest 1.0//EN\" \"Manifest.dtd\">\n"
+        + Manifest.mid(Manifest.indexOf("<manifest:manifest"));
+    const QByteArray doctype =
+        "<!DOCTYPE office:document-content PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\" \"office.dtd\">";
+    QByteArray content = contentXml("<text:p>old teh text</text:p>");
+    content.insert(content.indexOf("<office:document-content"), doctype);
+    const QString path = m_temp.filePath(QStringLiteral("old.odt"));
+    auto entries = odtEntries(content);
+    entries.last().second = manifest;
+    writePackage(path, entries);
+
+    auto document = openOdf(path);
+    QVERIFY(document);
+    QCOMPARE(document->mainStory().text(), QStringLiteral("old teh text\r"));
+    QCOMPARE(document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 1);
+    const QString saved = m_temp.filePath(QStringLiteral("old-saved.odt"));
+    document->saveAs(saved, Document::Compression::Full);
+    const ZipPackage reread(readFile(saved), saved);
+    QCOMPARE(reread.read(QStringLiteral("META-INF/manifest.xml")), manifest);
+    const QByteArray savedContent = reread.read(QStringLiteral("content.xml"));
+    QVERIFY2(savedContent.contains(doctype + "<office:document-content"), savedContent.left(300).constData());
+    QCOMPARE(openOdf(saved)->mainStory().text(), QStringLiteral("old the text\r"));
+}
+
 void TestOdf::unreadableFilesGiveClearErrors_data()
 {
     QTest::addColumn<QString>("path");
@@ -503,6 +535,13 @@ void TestOdf::unreadableFilesGiveClearErrors_data()
     const QString badXml = m_temp.filePath(QStringLiteral("badxml.odt"));
     writePackage(badXml, odtEntries("<office:document-content><office:body><office:text><text:p>"));
     QTest::newRow("content.xml cut short") << badXml << QStringLiteral("not well-formed");
+
+    const QString entity = m_temp.filePath(QStringLiteral("entity.odt"));
+    QByteArray laughs = contentXml("<text:p>&lol2;</text:p>");
+    laughs.insert(laughs.indexOf("<office:document-content"),
+                  "<!DOCTYPE office:document-content [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;\">]>");
+    writePackage(entity, odtEntries(laughs));
+    QTest::newRow("entity declarations in content.xml") << entity << QStringLiteral("DOCTYPE");
 
     const QString truncated = m_temp.filePath(QStringLiteral("truncated.odt"));
     writePackage(truncated, odtEntries(contentXml("<text:p>x</text:p>")));

@@ -54,15 +54,15 @@ std::unique_ptr<Document> ConvertedDocument::open(const QString &path, LegacyFor
     }
     QString copy;
     try {
-        copy = libreOffice.convert(input, dir, QStringLiteral("docx"), QStringLiteral("MS Word 2007 XML"));
+        copy = libreOffice.convert(input, dir, QStringLiteral("odt"), QStringLiteral("writer8"));
     } catch (const Failure &failure) {
         QDir(dir).removeRecursively();
         failDocument(path, QStringLiteral("%1: %2").arg(traits.formatName, failure.description()));
     }
     QFile::remove(input);
-    std::unique_ptr<Document> ooxml;
+    std::unique_ptr<Document> odf;
     try {
-        ooxml = openDocument(copy);
+        odf = openDocument(copy);
     } catch (const Failure &failure) {
         const QString note = LibreOffice::spaceNote(dir);
         QDir(dir).removeRecursively();
@@ -70,13 +70,13 @@ std::unique_ptr<Document> ConvertedDocument::open(const QString &path, LegacyFor
                                .arg(traits.formatName, note, failure.description()));
     }
     Workspace::instance().remember(stamp, copy);
-    return std::unique_ptr<Document>(new ConvertedDocument(path, format, copy, std::move(ooxml)));
+    return std::unique_ptr<Document>(new ConvertedDocument(path, format, copy, std::move(odf)));
 }
 
-ConvertedDocument::ConvertedDocument(QString path, LegacyFormat format, QString ooxmlCopy,
-                                     std::unique_ptr<Document> ooxml)
-    : m_path(QFileInfo(path).absoluteFilePath()), m_format(format), m_ooxmlCopy(std::move(ooxmlCopy)),
-      m_ooxml(std::move(ooxml))
+ConvertedDocument::ConvertedDocument(QString path, LegacyFormat format, QString odfCopy,
+                                     std::unique_ptr<Document> odf)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_format(format), m_odfCopy(std::move(odfCopy)),
+      m_odf(std::move(odf))
 {
 }
 
@@ -87,27 +87,27 @@ QString ConvertedDocument::formatName() const
 
 Story &ConvertedDocument::mainStory()
 {
-    return m_ooxml->mainStory();
+    return m_odf->mainStory();
 }
 
 std::vector<Story *> ConvertedDocument::textBoxes()
 {
-    return m_ooxml->textBoxes();
+    return m_odf->textBoxes();
 }
 
 Story *ConvertedDocument::currentPageHeader()
 {
-    return m_ooxml->currentPageHeader();
+    return m_odf->currentPageHeader();
 }
 
 Story *ConvertedDocument::currentPageFooter()
 {
-    return m_ooxml->currentPageFooter();
+    return m_odf->currentPageFooter();
 }
 
 bool ConvertedDocument::isModified() const
 {
-    return m_ooxml->isModified();
+    return m_odf->isModified();
 }
 
 void ConvertedDocument::saveAs(const QString &path, Compression compression)
@@ -116,19 +116,19 @@ void ConvertedDocument::saveAs(const QString &path, Compression compression)
     const bool inPlace = target.absoluteFilePath() == m_path
         || (target.exists() && target.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath());
     if (inPlace) {
-        // In place: the OOXML copy is the live state; the file on disk stays as it was and the
+        // In place: the OpenDocument copy is the live state; the file on disk stays as it was and the
         // cache entry, keyed by its unchanged stamp, stands for it.
-        m_ooxml->saveAs(m_ooxmlCopy, compression);
-        Workspace::instance().remember(FileStamp::of(m_path), m_ooxmlCopy);
+        m_odf->saveAs(m_odfCopy, compression);
+        Workspace::instance().remember(FileStamp::of(m_path), m_odfCopy);
         return;
     }
 
     const LegacyFormatTraits traits = traitsOf(m_format);
     const ScratchDir scratch;
-    const QString staged = scratch.filePath(QStringLiteral("document.docx"));
+    const QString staged = scratch.filePath(QStringLiteral("document.odt"));
     QString converted;
     try {
-        m_ooxml->saveAs(staged, Compression::Fast);
+        m_odf->saveAs(staged, Compression::Fast);
         converted = LibreOffice().convert(staged, scratch.path(), traits.extension, traits.filter);
     } catch (const Failure &failure) {
         failDocument(path, QStringLiteral("cannot save as %1: %2").arg(traits.formatName, failure.description()));

@@ -8,9 +8,12 @@
 
 namespace orv::word::engine::convert {
 
-// A .doc, .dot or .rtf document, worked on as an OOXML copy that LibreOffice made from it.
+// A .doc, .dot or .rtf document, worked on as an OpenDocument copy that LibreOffice made from it.
+// OpenDocument is LibreOffice's own format: its round trip through it keeps what the Word import
+// read (tables of contents, every header and footer line, text boxes in place), which a round trip
+// through OOXML did not.
 //
-// The OOXML copy is cached per file (see Workspace): opening the same unchanged file again reuses
+// The copy is cached per file (see Workspace): opening the same unchanged file again reuses
 // it, so each call sees the earlier calls' replacements. Saving in place only updates the copy;
 // saving under another path writes the original format there through LibreOffice. A document thus
 // costs one conversion in and one conversion out per run, however many corrections it takes.
@@ -29,12 +32,12 @@ public:
     void saveAs(const QString &path, Compression compression) override;
 
 private:
-    ConvertedDocument(QString path, LegacyFormat format, QString ooxmlCopy, std::unique_ptr<Document> ooxml);
+    ConvertedDocument(QString path, LegacyFormat format, QString odfCopy, std::unique_ptr<Document> odf);
 
     QString m_path;
     LegacyFormat m_format;
-    QString m_ooxmlCopy;
-    std::unique_ptr<Document> m_ooxml;
+    QString m_odfCopy;
+    std::unique_ptr<Document> m_odf;
 };
 
 // The opener registered with the engine for the legacy formats.

@@ -5,6 +5,7 @@
 #include "engine/DocumentFile.h"
 #include "engine/EngineError.h"
 
+#include <QRegularExpression>
 
 namespace orv::word::engine::convert {
 
@@ -42,6 +43,18 @@ std::optional<LegacyFormat> detectWordBinary(const QString &path)
     }
 }
 
+// Word 2003 XML ("WordML"): an XML file, often with a "mso-application" processing instruction,
+// whose root element is wordDocument in the Word 2003 namespace.
+bool isWord2003Xml(const QByteArray &head)
+{
+    const QByteArray text = head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head;
+    if (!text.trimmed().startsWith('<'))
+        return false;
+    static const QRegularExpression root(QStringLiteral("<([A-Za-z_][\\w.-]*:)?wordDocument[\\s>/]"));
+    return text.contains("http://schemas.microsoft.com/office/word/2003/wordml")
+        && root.match(QString::fromUtf8(text)).hasMatch();
+}
+
 } // namespace
 
 LegacyFormatTraits traitsOf(LegacyFormat format)
@@ -52,6 +65,8 @@ LegacyFormatTraits traitsOf(LegacyFormat format)
     case LegacyFormat::WordTemplate:
         return {QStringLiteral("dot"), QStringLiteral("MS Word 97 Vorlage"),
                 QStringLiteral("Word 97-2003 template (.dot)")};
+    case LegacyFormat::Word2003Xml:
+        return {QStringLiteral("xml"), QStringLiteral("MS Word 2003 XML"), QStringLiteral("Word 2003 XML document")};
     case LegacyFormat::Rtf:
         break;
     }
@@ -64,6 +79,8 @@ std::optional<LegacyFormat> detectLegacyFormat(const QString &path, const QByteA
         return LegacyFormat::Rtf;
     if (CompoundFile::hasSignature(head))
         return detectWordBinary(path);
+    if (isWord2003Xml(head))
+        return LegacyFormat::Word2003Xml;
     return std::nullopt;
 }
 
