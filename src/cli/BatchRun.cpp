@@ -8,6 +8,7 @@
 #include "core/PathHelpers.h"
 #include "core/ProcessFolders.h"
 #include "engine/convert/Workspace.h"
+#include "run/WorkingCopy.h"
 #include "word/Speller.h"
 #include "word/SuggestionCache.h"
 
@@ -175,25 +176,43 @@ int BatchRun::execute()
     const int workerCount = std::max(1, std::min(m_options.jobs, int(toCheck.size())));
 
     // Each worker keeps its working copies in a private folder of its own, removed at the end. The
-    // folders a killed run left behind (copies of users' documents) are removed first.
+    // folders are made where the window keeps its working copies: $TEMP when it is set, otherwise
+    // the user's private temporary folder. Folders a killed run left behind there (copies of users'
+    // documents) are removed first.
+    QString tempFolder;
+    try {
+        tempFolder = run::TempFolder();
+    } catch (...) {
+        m_console.failure(QStringLiteral("TEMP"), DescribeException(std::current_exception()));
+        return ExitUsage;
+    }
     const QString workingFolderPrefix = QStringLiteral("orvanite-batch");
-    RemoveStaleProcessFolders(QDir::tempPath(), workingFolderPrefix);
+    RemoveStaleProcessFolders(tempFolder, workingFolderPrefix);
     word::engine::convert::Workspace::removeStaleFolders();
     std::vector<std::unique_ptr<QTemporaryDir>> workingFolders;
     std::vector<std::unique_ptr<BatchWorker>> workers;
+    QStringList folderPaths;
     for (int i = 0; i < workerCount; ++i) {
-        auto folder =
-            std::make_unique<QTemporaryDir>(ProcessFolderTemplate(QDir::tempPath(), workingFolderPrefix));
+        auto folder = std::make_unique<QTemporaryDir>(ProcessFolderTemplate(tempFolder, workingFolderPrefix));
         if (!folder->isValid()) {
-            m_console.failure(QDir::tempPath(),
+            m_console.failure(tempFolder,
                               QStringLiteral("Cannot make a working folder: %1").arg(folder->errorString()));
             return ExitUsage;
         }
+        folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
             queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun}));
         workingFolders.push_back(std::move(folder));
     }
 
+    // A SIGTERM ends the program without running the folders' destructors.
+    SetStopCleanup([folderPaths] {
+        for (const QString &path : folderPaths)
+            QDir(path).removeRecursively();
+    });
+    struct StopCleanupReset {
+        ~StopCleanupReset() { SetStopCleanup({}); }
+    } stopCleanupReset;
     m_console.start(int(toCheck.size()));
     if (workerCount == 1) {
         workers.front()->work();
@@ -204,6 +223,7 @@ int BatchRun::execute()
         for (std::thread &thread : threads)
             thread.join();
     }
+    HoldIfStopping(); // no report after a SIGTERM
     m_console.finish();
 
     int notStarted = 0;

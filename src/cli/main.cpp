@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
     orv::Prompts::install(&prompts);
     orv::batch::InstallInterruptHandler();
     const int status = orv::batch::BatchRun(parsed.options, console).execute();
+    orv::batch::HoldIfStopping();
     orv::Prompts::install(nullptr);
     return status;
 }

@@ -1,5 +1,7 @@
 #include "engine/DocumentFile.h"
 
+#include "core/SaveGate.h"
+
 #include "engine/EngineError.h"
 
 #include <QDir>
@@ -270,6 +272,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, Durabilit
 void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce,
                          Durability durability)
 {
+    const SaveGate::Pass pass; // a hard stop waits for this save to end, or it does not start
     const QString target = resolvedTarget(path);
     const QFileInfo info(target);
     if (!info.absoluteDir().exists())

@@ -142,6 +142,8 @@ private slots:
     void specialFilesNamedAreSkippedWithoutWaiting();
     void killedRunLeavesNoLibreOfficeAndItsFoldersGoNextTime();
     void filesTheWalkLeavesOutAreReportedOneByOne();
+    void terminateStopsAtOnce_data();
+    void terminateStopsAtOnce();
 
 private:
     // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
@@ -155,6 +157,7 @@ private:
     QString m_program;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_in, m_out, m_tmp, m_config;
+    QString m_tempVariable; // TEMP for the tool; unset when empty
 };
 
 void TestBatchCli::initTestCase()
@@ -179,6 +182,7 @@ void TestBatchCli::init()
     m_out = root.filePath(u"out"_s);
     m_tmp = root.filePath(u"tmp"_s);
     m_config = root.filePath(u"config"_s);
+    m_tempVariable.clear();
 }
 
 void TestBatchCli::cleanup()
@@ -201,6 +205,8 @@ void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments,
     environment.remove(u"TEMP"_s);
     for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
         environment.insert(it.key(), it.value());
+    if (!m_tempVariable.isEmpty())
+        environment.insert(u"TEMP"_s, m_tempVariable);
     process.setProcessEnvironment(environment);
     const QStringList all = QStringList{u"--lang"_s, u"en_TEST"_s} + arguments;
     if (rawLastArgument.isEmpty()) {
@@ -1004,15 +1010,18 @@ void TestBatchCli::killedRunLeavesNoLibreOfficeAndItsFoldersGoNextTime()
         QTest::qWait(50);
     QCOMPARE(processesMentioning(m_tmp), QList<qint64>());
     QCOMPARE(fileBytes(rtf), original);
-    const QStringList left = QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QCOMPARE(left.filter(u"orvanite-batch-"_s).size(), 1);
-    QCOMPARE(left.filter(u"orvanite-convert-"_s).size(), 1);
+    // The working folder is in the private temporary folder (TEMP is unset), the conversions' under TMPDIR.
+    const QString privateFolder = u"orvanite-"_s + QString::number(::getuid());
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QCOMPARE(QDir(m_tmp + u'/' + privateFolder).entryList(all).filter(u"orvanite-batch-"_s).size(), 1);
+    QCOMPARE(QDir(m_tmp).entryList(all).filter(u"orvanite-convert-"_s).size(), 1);
 
     // The next run removes what the killed one left, and its own folders at its end.
     const QString docx = makeDocument(u"next.docx"_s, {u"helo"_s});
     const BatchResult next = runBatch({u"--output"_s, m_out, docx});
     QCOMPARE(next.exitCode, 0);
-    QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(m_tmp).entryList(all), QStringList{privateFolder});
+    QCOMPARE(QDir(m_tmp + u'/' + privateFolder).entryList(all), QStringList());
 }
 
 void TestBatchCli::filesTheWalkLeavesOutAreReportedOneByOne()
@@ -1079,6 +1088,81 @@ void TestBatchCli::filesTheWalkLeavesOutAreReportedOneByOne()
 
     // Names that are not UTF-8 and trees deeper than a path are beyond QDir; GNU rm removes them.
     QCOMPARE(QProcess::execute(u"rm"_s, {u"-rf"_s, tree}), 0);
+}
+
+void TestBatchCli::terminateStopsAtOnce_data()
+{
+    // Where the working folders are made: the window's rule, not TMPDIR's.
+    QTest::addColumn<bool>("temp");
+    // What is under way when SIGTERM comes: the check of a long document, or LibreOffice reading an
+    // .rtf (its process and its folder under TMPDIR go too).
+    QTest::addColumn<bool>("conversion");
+    QTest::newRow("TEMP set: in TEMP") << true << false;
+    QTest::newRow("TEMP unset: in the private folder under the system's") << false << false;
+    QTest::newRow("during a conversion") << false << true;
+}
+
+void TestBatchCli::terminateStopsAtOnce()
+{
+    QFETCH(bool, temp);
+    QFETCH(bool, conversion);
+    if (conversion && QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        QSKIP("soffice is not installed");
+    const QString privateFolder = m_tmp + u"/orvanite-"_s + QString::number(::getuid());
+    if (temp) {
+        m_tempVariable = m_dir->filePath(u"temp"_s);
+        QVERIFY(QDir().mkpath(m_tempVariable));
+    }
+    const QString parent = temp ? m_tempVariable : privateFolder;
+    const QStringList workingFolderPattern{u"orvanite-batch-*"_s};
+
+    // The second document is long, so SIGTERM arrives while it is being checked.
+    QStringList documents;
+    documents << makeDocument(u"a0.docx"_s, {u"I hav a frend."_s});
+    if (conversion) {
+        documents << m_in + u"/a1.rtf"_s;
+        QFile rtf(documents.last());
+        QVERIFY(rtf.open(QIODevice::WriteOnly));
+        rtf.write("{\\rtf1\\ansi I hav a frend.\\par}");
+    } else {
+        documents << makeDocument(u"a1.docx"_s, QStringList(3000, u"I hav a frend."_s));
+    }
+    documents << makeDocument(u"a2.docx"_s, {u"I hav a frend."_s});
+    QVERIFY(!documents.contains(QString()));
+    const auto originals = snapshot(m_in);
+
+    QProcess process;
+    startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
+    QVERIFY(process.waitForStarted());
+    QByteArray err;
+    while (!err.contains("[1/") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError();
+    }
+    const qint64 pid = process.processId();
+    QVERIFY2(process.state() == QProcess::Running && pid > 0, err.constData());
+    QCOMPARE(QDir(parent).entryList(workingFolderPattern, QDir::Dirs).size(), 1);
+    if (temp)
+        QVERIFY(!QFileInfo::exists(privateFolder));
+    QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+    QVERIFY(process.waitForFinished(120000));
+    err += process.readAllStandardError();
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    // The finished document keeps its output; the one in progress is abandoned with none, and
+    // nothing else is written beside the outputs.
+    QCOMPARE(fileNames(m_out), QStringList{u"a0.docx"_s});
+    QCOMPARE(body(m_out + u"/a0.docx"_s), u"I have a friend.\r"_s);
+    QCOMPARE(snapshot(m_in), originals);
+    QCOMPARE(QDir(parent).entryList(workingFolderPattern, QDir::Dirs), QStringList());
+    // No LibreOffice is left running with the profile the tool gave it under TMPDIR.
+    for (const QString &process : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        const QByteArray commandLine = fileBytes(u"/proc/"_s + process + u"/cmdline"_s);
+        QVERIFY2(!commandLine.contains(QFile::encodeName(m_tmp)), commandLine.constData());
+    }
+    QCOMPARE(QDir(m_tmp).entryList({u"orvanite-convert-*"_s}, QDir::Dirs), QStringList());
+    // cleanup() checks that nothing was left under TMPDIR.
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)

@@ -8,16 +8,29 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
 
+#include <atomic>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace orv::word::engine::convert {
+
+namespace {
+// The process group of the conversion under way (conversions run one at a time), or 0.
+std::atomic<qint64> g_runningGroup{0};
+} // namespace
+
+void LibreOffice::killRunning()
+{
+    if (const qint64 group = g_runningGroup.load())
+        ::kill(pid_t(-group), SIGKILL);
+}
 
 QString LibreOffice::findProgram()
 {
@@ -77,6 +90,13 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
     process.setArguments(QStringList{QStringLiteral("-c"), QStringLiteral("trap 'kill -KILL 0' TERM; \"$@\" & wait $!"),
                                      QStringLiteral("orvanite-soffice"), m_program}
                          + arguments);
+    // LibreOffice's own temporary files go inside the workspace, so that they go with it even when
+    // a conversion is killed before LibreOffice can remove them.
+    const QString temporary = QDir(Workspace::instance().profileDir()).filePath(QStringLiteral("../tmp"));
+    QDir().mkpath(temporary);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), QDir::cleanPath(temporary));
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A group of its own, so that a timeout ends soffice.bin and whatever the wrapper started, too.
     const pid_t parent = ::getpid();
@@ -91,6 +111,10 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
         throw Failure(QStringLiteral("LibreOffice (%1) could not be started: %2").arg(m_program, process.errorString()));
 
     const qint64 group = process.processId();
+    g_runningGroup.store(group);
+    struct Forget {
+        ~Forget() { g_runningGroup.store(0); }
+    } forget;
     if (!process.waitForFinished(int(m_timeout.count()))) {
         ::kill(pid_t(-group), SIGKILL);
         process.waitForFinished(5000);

@@ -37,6 +37,10 @@ public:
     QString convert(const QString &input, const QString &outputDir, const QString &extension,
                     const QString &filter) const;
 
+    // Kills the conversion under way, if any, with everything it started; its convert() then
+    // fails. For a program that is stopping at once.
+    static void killRunning();
+
 private:
     QString m_program;
     std::chrono::milliseconds m_timeout;

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <sys/stat.h>
 
 namespace orv::word::engine::convert {
 
 namespace {
+
+// The workspace, once made.
+std::atomic<Workspace *> g_made{nullptr};
 
 // A cached copy lives alone in its scratch folder.
 void removeCopy(const QString &copy)
@@ -70,6 +75,18 @@ void Workspace::removeStaleFolders()
 
 Workspace::Workspace() : m_root(newRootTemplate())
 {
+    g_made.store(this);
+}
+
+void Workspace::removeNow()
+{
+    Workspace *workspace = g_made.load();
+    if (!workspace)
+        return;
+    QMutexLocker lock(&workspace->m_mutex);
+    workspace->m_removed = true;
+    if (workspace->m_root.isValid())
+        QDir(workspace->m_root.path()).removeRecursively();
 }
 
 QString Workspace::profileDir() const
@@ -82,6 +99,8 @@ QString Workspace::newScratchDir()
     QMutexLocker lock(&m_mutex);
     if (!m_root.isValid())
         throw Failure(QStringLiteral("cannot create a temporary folder for conversions: ") + m_root.errorString());
+    if (m_removed)
+        throw Failure(QStringLiteral("the program is stopping"));
     const QString dir = QDir(m_root.path()).filePath(QStringLiteral("c%1").arg(++m_scratchCount));
     if (!QDir().mkpath(dir))
         throw Failure(QStringLiteral("cannot create the temporary folder ") + dir);
@@ -97,13 +116,13 @@ std::optional<QString> Workspace::cachedCopy(const FileStamp &stamp) const
     return found->second;
 }
 
-void Workspace::remember(const FileStamp &stamp, const QString &ooxmlCopy)
+void Workspace::remember(const FileStamp &stamp, const QString &copy)
 {
     QMutexLocker lock(&m_mutex);
     const auto old = m_cache.constFind(stamp.path);
-    if (old != m_cache.constEnd() && old->second != ooxmlCopy)
+    if (old != m_cache.constEnd() && old->second != copy)
         removeCopy(old->second);
-    m_cache.insert(stamp.path, {stamp, ooxmlCopy});
+    m_cache.insert(stamp.path, {stamp, copy});
 }
 
 void Workspace::forget(const QString &path)

@@ -25,9 +25,9 @@ struct FileStamp {
 // The per-process folder for conversions: LibreOffice's private profile, scratch folders, and the
 // cache of converted working copies. Removed when the process ends.
 //
-// The cache rule: a legacy document (.doc/.dot/.rtf) is converted once to OOXML, and that OOXML
+// The cache rule: a legacy document (.doc/.dot/.rtf) is converted once to OpenDocument, and that
 // copy is the document's live state for as long as the legacy file keeps the stamp it had when it
-// was converted. Saving such a document in place updates the OOXML copy only, so the legacy file on
+// was converted. Saving such a document in place updates the OpenDocument copy only, so the legacy file on
 // disk is stale while the cache entry exists; saving it under another path converts back. A legacy
 // file that changes on disk (another stamp) is converted afresh.
 class Workspace
@@ -42,10 +42,14 @@ public:
     // A new empty folder inside the workspace; throws orv::Failure when it cannot be made.
     QString newScratchDir();
 
-    // The live OOXML copy for this stamp, if one was made.
+    // The live OpenDocument copy for this stamp, if one was made.
     std::optional<QString> cachedCopy(const FileStamp &stamp) const;
-    void remember(const FileStamp &stamp, const QString &ooxmlCopy);
+    void remember(const FileStamp &stamp, const QString &copy);
     void forget(const QString &path);
+
+    // Removes the workspace folder, if it was made, for a program that is stopping at once (which
+    // runs no destructors); no scratch folder is made after this.
+    static void removeNow();
 
 private:
     Workspace();
@@ -54,6 +58,7 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, std::pair<FileStamp, QString>> m_cache;
     int m_scratchCount = 0;
+    bool m_removed = false;
 };
 
 } // namespace orv::word::engine::convert
