@@ -23,6 +23,7 @@ QString outcomeName(Outcome outcome)
     case Outcome::NoCandidate: return QStringLiteral("no-candidate");
     case Outcome::KnownWord: return QStringLiteral("known-word");
     case Outcome::ReplaceFailed: return QStringLiteral("replace-failed");
+    case Outcome::BoundSkipped: return QStringLiteral("bound-skipped");
     case Outcome::Cancelled: return QStringLiteral("cancelled");
     }
     return QString();
@@ -38,6 +39,7 @@ QString reasonFor(Outcome outcome)
     case Outcome::NoCandidate: return QStringLiteral("no suggestion is similar enough to the word");
     case Outcome::KnownWord: return QStringLiteral("the suggestions include the word itself");
     case Outcome::ReplaceFailed: return QStringLiteral("the correction could not be applied to the document");
+    case Outcome::BoundSkipped: return QString();
     case Outcome::Cancelled: return QStringLiteral("the run was cancelled");
     }
     return QString();
@@ -68,13 +70,22 @@ ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
     row.document = event.document;
     row.word = event.word;
     row.suggestions = event.suggestions;
-    if (event.outcome == Outcome::Replaced)
+    if (event.outcome == Outcome::Replaced || event.outcome == Outcome::BoundSkipped)
         row.correction = event.correction;
     row.outcome = outcomeName(event.outcome);
     row.reason = reasonFor(event.outcome);
     row.places = event.places;
     if (event.outcome == Outcome::ReplaceFailed || event.outcome == Outcome::NotFound)
         row.reason += QStringLiteral(" (") + event.correction + u')';
+    if (event.outcome == Outcome::BoundSkipped) {
+        // A later occurrence of a Change All word shares its first one's outcome, without a count.
+        const QString count = event.boundSkipped == 1 ? QStringLiteral("1 occurrence")
+            : event.boundSkipped > 1                  ? QStringLiteral("%1 occurrences").arg(event.boundSkipped)
+                                                      : QStringLiteral("occurrences");
+        row.reason = QStringLiteral("%1 left alone in content controls bound to data that cannot be resolved "
+                                    "(a correction there would be undone when Word opens the document)")
+                         .arg(count);
+    }
     return row;
 }
 

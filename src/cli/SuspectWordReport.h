@@ -15,7 +15,8 @@ struct ReportRow
     QString word;
     QStringList suggestions;
     QString correction; // the chosen correction, "" when none was applied
-    // replaced, not-found, unchanged, no-candidate, replace-failed, ignored, known-word, cancelled, skipped
+    // replaced, not-found, unchanged, no-candidate, replace-failed, bound-skipped, ignored, known-word,
+    // cancelled, skipped
     QString outcome;
     QString reason;     // why no correction was applied; "" when one was
     int places = 0;     // how many places the correction changed in the document

@@ -26,6 +26,11 @@ public:
     // StandaloneWords in FindReplace.h) with replacement, adjusting its case to the match. Returns
     // the number of replacements.
     virtual int replaceAll(const QString &find, const QString &replacement) = 0;
+
+    // How many matches the last replaceAll left alone because they lie in content controls whose
+    // text is bound to data that cannot be resolved (a correction there would be undone, or would
+    // part the text from its data).
+    virtual int skippedInBoundControls() const { return 0; }
 };
 
 class Document

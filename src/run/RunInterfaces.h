@@ -83,6 +83,8 @@ struct SuspectWordEvent
         NoCandidate,    // automatic mode: no suggestion scored above 0, the word stays
         KnownWord,      // dialog mode: the suggestions contain the word itself, so it counts as correct
         ReplaceFailed,  // the replacement could not be applied (reported)
+        BoundSkipped,   // applied, except in content controls bound to data that cannot be resolved,
+                        // which were left alone (reported)
         Cancelled,      // the user cancelled the run here
     };
 
@@ -90,8 +92,10 @@ struct SuspectWordEvent
     QString word;
     QStringList suggestions; // all of them, in the speller's order
     Outcome outcome = Outcome::Ignored;
-    QString correction;      // the correction as chosen, for Replaced, NotFound, Unchanged and ReplaceFailed
+    QString correction;      // the correction as chosen, for Replaced, NotFound, Unchanged, ReplaceFailed
+                             // and BoundSkipped
     int places = 0;          // how many places the replace-all changed (main text, text boxes, header, footer)
+    int boundSkipped = 0;    // for BoundSkipped: the occurrences left alone
     bool automatic = false;  // chosen by the fuzzy score rather than by the user
     bool remembered = false; // answered by an earlier Change All / Ignore All
 };

@@ -276,13 +276,17 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
         return;
     }
     int places = 0;
-    const bool applied =
-        m_trap.run(line, [&] { places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm); });
+    int skipped = 0;
+    const bool applied = m_trap.run(
+        line, [&] { places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm, &skipped); });
     event.places = places;
     if (applied)
         m_replacedHere.insert(done);
+    event.boundSkipped = skipped;
     if (!applied)
         event.outcome = SuspectWordEvent::Outcome::ReplaceFailed;
+    else if (skipped > 0)
+        event.outcome = SuspectWordEvent::Outcome::BoundSkipped;
     else
         event.outcome = places > 0 ? SuspectWordEvent::Outcome::Replaced : SuspectWordEvent::Outcome::NotFound;
     m_correctionFailed = m_correctionFailed || !applied;

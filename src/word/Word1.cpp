@@ -48,7 +48,7 @@ QString ReadDocumentText(const QString &strPath)
     return text;
 }
 
-int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace)
+int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace, int *boundSkipped)
 {
     int places = 0;
     const std::unique_ptr<WordApplication> word = WordApplication::create();
@@ -89,6 +89,8 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
 
     // The changes stay in memory as the working copy's document; SaveDocumentAs writes them, once.
     word->ActiveDocument().HoldChanges();
+    if (boundSkipped)
+        *boundSkipped = word->boundControlsSkipped();
     word->Quit();
     return places;
 }

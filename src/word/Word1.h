@@ -13,8 +13,11 @@ QString ReadDocumentText(const QString &strPath);
 // Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through the
 // main story, every text box and the header and footer of the first page. The changed document is
 // held in memory for strPath (see WordDocument::HoldChanges): ReadDocumentText and SaveDocumentAs
-// of strPath see it, the file is not written. Returns how many places changed.
-int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace);
+// of strPath see it, the file is not written. Returns how many places changed; boundSkipped, when
+// given, receives how many matches were left alone because they lie in content controls bound to
+// data that cannot be resolved.
+int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
+                      int *boundSkipped = nullptr);
 
 // Writes the document at strPath to strNewPath in its own format, atomically; strPath is unchanged.
 void SaveDocumentAs(const QString &strPath, const QString &strNewPath);

@@ -60,6 +60,7 @@ bool WordFind::Execute(int replace)
         return false; // a header or footer the document does not have: nothing to find
     const int replaced = story->replaceAll(Text, Replacement.Text);
     m_replacedCount = replaced;
+    app.m_boundControlsSkipped += story->skippedInBoundControls();
     if (replaced > 0)
         document.m_savedSinceChange = false;
     return replaced > 0;

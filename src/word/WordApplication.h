@@ -314,6 +314,10 @@ public:
 
     const Speller &speller() const { return *m_speller; }
 
+    // Not a Word property: how many matches the replace-alls of this instance left alone because
+    // they lie in content controls bound to data that cannot be resolved.
+    int boundControlsSkipped() const { return m_boundControlsSkipped; }
+
 private:
     friend class WordDocument;
     friend class WordDocuments;
@@ -338,6 +342,7 @@ private:
     bool m_visible = true;
     bool m_displayAlerts = true;
     bool m_quit = false;
+    int m_boundControlsSkipped = 0;
 
     // Every document this instance opened; closed ones are kept until the next Open or Add, so that
     // a reference used after Close fails cleanly.

@@ -144,6 +144,8 @@ private slots:
     void filesTheWalkLeavesOutAreReportedOneByOne();
     void terminateStopsAtOnce_data();
     void terminateStopsAtOnce();
+    void boundContentControlsInTheReport_data();
+    void boundContentControlsInTheReport();
 
 private:
     // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
@@ -1163,6 +1165,79 @@ void TestBatchCli::terminateStopsAtOnce()
     }
     QCOMPARE(QDir(m_tmp).entryList({u"orvanite-convert-*"_s}, QDir::Dirs), QStringList());
     // cleanup() checks that nothing was left under TMPDIR.
+}
+
+void TestBatchCli::boundContentControlsInTheReport_data()
+{
+    QTest::addColumn<QByteArray>("xpath");
+    QTest::addColumn<bool>("resolves");
+    QTest::newRow("binding resolves: the data is corrected too") << QByteArray("/d:form[1]/d:note[1]") << true;
+    QTest::newRow("binding names nothing: bound-skipped") << QByteArray("/d:form[1]/d:missing[1]") << false;
+}
+
+void TestBatchCli::boundContentControlsInTheReport()
+{
+    QFETCH(QByteArray, xpath);
+    QFETCH(bool, resolves);
+    const QByteArray w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    const QByteArray item = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><d:form xmlns:d=\"urn:example:form\">"
+                            "<d:note>My frend</d:note></d:form>";
+    const QByteArray document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document " + w + "><w:body>"
+        "<w:p><w:r><w:t>I hav a dog.</w:t></w:r></w:p>"
+        "<w:sdt><w:sdtPr><w:dataBinding w:prefixMappings=\"xmlns:d='urn:example:form'\" w:xpath=\"" + xpath
+        + "\" w:storeItemID=\"{5E0B1C2D-1111-2222-3333-444455556666}\"/></w:sdtPr><w:sdtContent>"
+          "<w:p><w:r><w:t>My frend</w:t></w:r></w:p></w:sdtContent></w:sdt></w:body></w:document>";
+    const QByteArray packageRels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+    const QByteArray documentRels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "customXml\" Target=\"../customXml/item1.xml\"/></Relationships>";
+    const QByteArray itemRels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "customXmlProps\" Target=\"itemProps1.xml\"/></Relationships>";
+    const QByteArray itemProps = "<?xml version=\"1.0\"?><ds:datastoreItem ds:itemID=\"{5E0B1C2D-1111-2222-3333-"
+                                 "444455556666}\" xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                 "customXml\"/>";
+    const QByteArray types =
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    const QString path = m_in + u"/form.docx"_s;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(test::StoredZip({{u"[Content_Types].xml"_s, types},
+                                    {u"_rels/.rels"_s, packageRels},
+                                    {u"word/document.xml"_s, document},
+                                    {u"word/_rels/document.xml.rels"_s, documentRels},
+                                    {u"customXml/item1.xml"_s, item},
+                                    {u"customXml/_rels/item1.xml.rels"_s, itemRels},
+                                    {u"customXml/itemProps1.xml"_s, itemProps}}));
+    }
+
+    const QString report = m_dir->filePath(u"report.csv"_s);
+    const BatchResult result = runBatch({u"--output"_s, m_out, u"--report"_s, report, path});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const QString rows = QString::fromUtf8(fileBytes(report));
+    QVERIFY2(rows.contains(u",hav,"_s) && rows.contains(u",have,replaced,"_s), qPrintable(rows));
+    const QString output = m_out + u"/form.docx"_s;
+    const QByteArray savedItem = packageParts(output).value(u"customXml/item1.xml"_s);
+    if (resolves) {
+        QVERIFY2(rows.contains(u",frend,"_s) && rows.contains(u",friend,replaced,"_s), qPrintable(rows));
+        QCOMPARE(body(output), u"I have a dog.\rMy friend\r"_s);
+        QVERIFY2(savedItem.contains("<d:note>My friend</d:note>"), savedItem.constData());
+    } else {
+        QVERIFY2(rows.contains(u",friend,bound-skipped,1 occurrence left alone in content controls bound to data"_s),
+                 qPrintable(rows));
+        QCOMPARE(body(output), u"I have a dog.\rMy frend\r"_s);
+        QCOMPARE(savedItem, item);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)

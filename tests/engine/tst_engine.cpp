@@ -43,6 +43,9 @@ struct Fixture
     QByteArray mainContentType = DocumentType;
     QByteArray documentXml; // when set, the whole main part, body ignored
     std::map<QByteArray, QByteArray> headersFooters; // "header1" -> its XML
+    std::map<QByteArray, QByteArray> extraEntries;   // more parts, by entry name
+    QByteArray extraDocumentRels;                    // more relationships of the main part
+    QByteArray extraPackageRels;                     // more relationships of the package
 
     std::map<QByteArray, QByteArray> entries() const
     {
@@ -66,8 +69,11 @@ struct Fixture
         e["_rels/.rels"] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                           "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
-        e["word/_rels/document.xml.rels"] = rels + "</Relationships>";
+                           "relationships/officeDocument\" Target=\"word/document.xml\"/>"
+            + extraPackageRels + "</Relationships>";
+        e["word/_rels/document.xml.rels"] = rels + extraDocumentRels + "</Relationships>";
+        for (const auto &[name, bytes] : extraEntries)
+            e[name] = bytes;
         e["word/document.xml"] = documentXml.isEmpty() ? documentWith(body) : documentXml;
         e["word/styles.xml"] = "<?xml version=\"1.0\"?><w:styles " + QByteArray(Namespaces) + "/>";
         return e;
@@ -166,6 +172,8 @@ private slots:
     void saveFailureLeavesTarget();
     void rejectsBrokenInput_data();
     void rejectsBrokenInput();
+    void boundContentControls_data();
+    void boundContentControls();
     void doctypeWithoutDeclarationsIsKept_data();
     void doctypeWithoutDeclarationsIsKept();
     void entryLimits();
@@ -724,6 +732,115 @@ void EngineTest::rejectsBrokenInput()
         QVERIFY2(failure.description().startsWith(file + QStringLiteral(": ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
     }
+}
+
+void EngineTest::boundContentControls_data()
+{
+    QTest::addColumn<QByteArray>("xpath");
+    QTest::addColumn<QByteArray>("prefixMappings");
+    QTest::addColumn<QByteArray>("storeItemId");
+    QTest::addColumn<QString>("boundPart");   // entry that holds the bound node
+    QTest::addColumn<QByteArray>("boundAfter"); // what it holds after the correction; "" = unchanged
+
+    const QByteArray data = "xmlns:d='urn:example:data'";
+    const QByteArray store = "{1D0C2E5A-0000-4B1E-9C55-5A5A00000001}";
+    const QString item = QStringLiteral("customXml/item1.xml");
+    QTest::newRow("element by position and store id")
+        << QByteArray("/d:root[1]/d:name[2]") << data << store << item << QByteArray("<ns:name>the bound the</ns:name>");
+    QTest::newRow("attribute") << QByteArray("/d:root[1]/d:other[1]/@d:attr") << data << store << item
+                               << QByteArray("d:attr=\"the bound the\"");
+    QTest::newRow("no store id: the first part that has the node")
+        << QByteArray("/d:root/d:name[2]") << data << QByteArray() << item << QByteArray("<ns:name>the bound the</ns:name>");
+    QTest::newRow("store id in lower case")
+        << QByteArray("/d:root[1]/d:name[2]") << data << store.toLower() << item
+        << QByteArray("<ns:name>the bound the</ns:name>");
+    QTest::newRow("title in the core properties")
+        << QByteArray("/ns1:coreProperties[1]/ns0:title[1]")
+        << QByteArray("xmlns:ns0='http://purl.org/dc/elements/1.1/' "
+                      "xmlns:ns1='http://schemas.openxmlformats.org/package/2006/metadata/core-properties'")
+        << QByteArray("{6C3C8BC8-F283-45AE-878A-BAB7291924A1}") << QStringLiteral("docProps/core.xml")
+        << QByteArray("<dc:title>the bound the</dc:title>");
+    // Cannot be resolved: the control is left alone, and so is its data.
+    QTest::newRow("prefix without a mapping") << QByteArray("/x:root[1]/x:name[2]") << data << store << item << QByteArray();
+    QTest::newRow("mapped to another namespace") << QByteArray("/d:root[1]/d:name[2]")
+                                                 << QByteArray("xmlns:d='urn:example:other'") << store << item
+                                                 << QByteArray();
+    QTest::newRow("names nothing") << QByteArray("/d:root[1]/d:name[3]") << data << store << item << QByteArray();
+    QTest::newRow("store id of no part") << QByteArray("/d:root[1]/d:name[2]") << data
+                                         << QByteArray("{00000000-0000-0000-0000-000000000000}") << item << QByteArray();
+    QTest::newRow("a function in the path") << QByteArray("/d:root[1]/d:name[last()]") << data << store << item
+                                            << QByteArray();
+    QTest::newRow("an element that holds elements") << QByteArray("/d:root[1]") << data << store << item << QByteArray();
+}
+
+void EngineTest::boundContentControls()
+{
+    QFETCH(QByteArray, xpath);
+    QFETCH(QByteArray, prefixMappings);
+    QFETCH(QByteArray, storeItemId);
+    QFETCH(QString, boundPart);
+    QFETCH(QByteArray, boundAfter);
+    const bool resolves = !boundAfter.isEmpty();
+
+    Fixture fixture;
+    QByteArray binding = "<w:dataBinding w:xpath=\"" + xpath + "\" w:prefixMappings=\"" + prefixMappings + "\"";
+    if (!storeItemId.isEmpty())
+        binding += " w:storeItemID=\"" + storeItemId + "\"";
+    binding += "/>";
+    fixture.body = paragraph(run("teh start")) + "<w:sdt><w:sdtPr>" + binding + "</w:sdtPr><w:sdtContent>"
+        + paragraph(run("teh bou") + run("nd teh")) + "</w:sdtContent></w:sdt>";
+    const QByteArray itemXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns:root xmlns:ns=\"urn:example:data\">"
+                               "<ns:name>plain</ns:name><ns:name>teh bound teh</ns:name>"
+                               "<ns:other xmlns:d=\"urn:example:data\" d:attr=\"teh bound teh\"/></ns:root>";
+    const QByteArray coreXml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/"
+        "package/2006/metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        "<dc:title>teh bound teh</dc:title></cp:coreProperties>";
+    fixture.extraEntries["customXml/item1.xml"] = itemXml;
+    fixture.extraEntries["customXml/itemProps1.xml"] =
+        "<?xml version=\"1.0\"?><ds:datastoreItem ds:itemID=\"{1d0c2e5a-0000-4b1e-9c55-5a5a00000001}\" "
+        "xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/customXml\"/>";
+    fixture.extraEntries["customXml/_rels/item1.xml.rels"] =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "customXmlProps\" Target=\"itemProps1.xml\"/></Relationships>";
+    fixture.extraEntries["docProps/core.xml"] = coreXml;
+    fixture.extraDocumentRels = "<Relationship Id=\"rIdItem\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                "2006/relationships/customXml\" Target=\"../customXml/item1.xml\"/>";
+    fixture.extraPackageRels = "<Relationship Id=\"rIdCore\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+                               "relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>";
+    const QString file = fixture.write(path(QStringLiteral("bound.docx")));
+    const QByteArray before = entryOf(file, boundPart);
+
+    auto document = openDocument(file);
+    QCOMPARE(document->mainStory().text(), QStringLiteral("teh start\rteh bound teh\r"));
+    const int replaced = document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
+    QCOMPARE(replaced, resolves ? 3 : 1);
+    QCOMPARE(document->mainStory().skippedInBoundControls(), resolves ? 0 : 2);
+    QCOMPARE(document->mainStory().text(),
+             resolves ? QStringLiteral("the start\rthe bound the\r") : QStringLiteral("the start\rteh bound teh\r"));
+    const QString saved = path(QStringLiteral("bound-saved.docx"));
+    document->saveAs(saved, Document::Compression::Full);
+
+    const QByteArray after = entryOf(saved, boundPart);
+    if (resolves) {
+        // The bound node alone takes the control's new text.
+        QByteArray expected = before;
+        expected.replace(QByteArray(boundAfter).replace("the", "teh"), boundAfter);
+        QVERIFY(expected != before);
+        QCOMPARE(after, expected);
+    } else {
+        QCOMPARE(after, before);
+    }
+    // Nothing else of the data changes.
+    QCOMPARE(entryOf(saved, QStringLiteral("customXml/itemProps1.xml")),
+             entryOf(file, QStringLiteral("customXml/itemProps1.xml")));
+    if (boundPart != QLatin1String("customXml/item1.xml"))
+        QCOMPARE(entryOf(saved, QStringLiteral("customXml/item1.xml")), itemXml);
+    // A second replace-all that changes nothing leaves no count behind.
+    auto reopened = openDocument(saved);
+    QCOMPARE(reopened->mainStory().replaceAll(QStringLiteral("zzz"), QStringLiteral("z")), 0);
+    QCOMPARE(reopened->mainStory().skippedInBoundControls(), 0);
 }
 
 void EngineTest::doctypeWithoutDeclarationsIsKept_data()

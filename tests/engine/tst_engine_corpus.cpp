@@ -197,18 +197,27 @@ void EngineCorpusTest::readable()
     QCOMPARE(after.footer, expected.footer);
     QCOMPARE(after.boxes, expected.boxes);
 
-    // Entries whose content did not change are copied as stored; only story parts may change.
+    // Entries whose content did not change are copied as stored; only story parts may change, and the
+    // parts that content controls are bound to (custom XML, the document's properties), where the
+    // bound text takes the same correction and nothing else changes.
     const QHash<QString, Entry> original = entriesOf(path);
     const QHash<QString, Entry> copy = entriesOf(saved);
     QCOMPARE(QSet<QString>(copy.keyBegin(), copy.keyEnd()), QSet<QString>(original.keyBegin(), original.keyEnd()));
     static const QRegularExpression storyPart(QStringLiteral("^(word/)?[^/]*(document|header|footer)[^/]*\\.xml$"),
                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression boundPart(QStringLiteral("^(customXml/item\\d+|docProps/(core|app))\\.xml$"),
+                                              QRegularExpression::CaseInsensitiveOption);
     for (auto it = original.cbegin(); it != original.cend(); ++it) {
         const Entry &now = copy.value(it.key());
-        if (now.content == it->content)
+        if (now.content == it->content) {
             QVERIFY2(now.raw == it->raw, qPrintable(it.key() + QStringLiteral(" was recompressed")));
-        else
+        } else if (boundPart.match(it.key()).hasMatch()) {
+            const QString undone = QString::fromUtf8(now.content).replace(replacement, find, Qt::CaseInsensitive);
+            QVERIFY2(undone.toLower() == QString::fromUtf8(it->content).toLower(),
+                     qPrintable(it.key() + QStringLiteral(" changed beyond the correction")));
+        } else {
             QVERIFY2(storyPart.match(it.key()).hasMatch(), qPrintable(it.key() + QStringLiteral(" changed")));
+        }
     }
 }
 

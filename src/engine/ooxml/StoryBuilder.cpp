@@ -20,6 +20,23 @@ std::vector<CharMap> StoryBuilder::build(pugi::xml_node container)
     return m_maps.take();
 }
 
+template<typename Walk>
+void StoryBuilder::control(pugi::xml_node sdt, Walk &&walk)
+{
+    const bool frozen = m_editable && !m_editable(sdt);
+    m_frozen += frozen ? 1 : 0;
+    walk(sdt.child(m_names.sdtContent.c_str()));
+    m_frozen -= frozen ? 1 : 0;
+}
+
+void StoryBuilder::addText(CharMap &map, pugi::xml_node text)
+{
+    if (m_frozen > 0)
+        map.addFixed(QString::fromUtf8(text.value()), text);
+    else
+        map.addText(text);
+}
+
 bool StoryBuilder::inFieldCode() const
 {
     for (const bool code : m_fields) {
@@ -41,7 +58,7 @@ void StoryBuilder::blocks(pugi::xml_node container)
             table(child);
             break;
         case Tag::Sdt:
-            blocks(child.child(n.sdtContent.c_str()));
+            control(child, [this](pugi::xml_node content) { blocks(content); });
             break;
         case Tag::CustomXml:
         case Tag::Ins:
@@ -80,7 +97,7 @@ void StoryBuilder::table(pugi::xml_node tbl)
                 m_maps.endCell(cell);
                 break;
             case Tag::Sdt:
-                self(cell.child(n.sdtContent.c_str()), self);
+                control(cell, [&](pugi::xml_node content) { self(content, self); });
                 break;
             case Tag::CustomXml:
                 self(cell, self);
@@ -98,7 +115,7 @@ void StoryBuilder::table(pugi::xml_node tbl)
                 m_maps.endRow(row);
                 break;
             case Tag::Sdt:
-                self(row.child(n.sdtContent.c_str()), self);
+                control(row, [&](pugi::xml_node content) { self(content, self); });
                 break;
             case Tag::CustomXml:
                 self(row, self);
@@ -130,7 +147,7 @@ void StoryBuilder::inlineContent(pugi::xml_node parent, CharMap &map)
             inlineContent(child, map);
             break;
         case Tag::Sdt:
-            inlineContent(child.child(n.sdtContent.c_str()), map);
+            control(child, [&](pugi::xml_node content) { inlineContent(content, map); });
             break;
         case Tag::AlternateContent:
             inlineContent(chosenBranch(child, n), map);
@@ -163,7 +180,7 @@ void StoryBuilder::runContent(pugi::xml_node run, CharMap &map)
                 break;
             for (pugi::xml_node text = child.first_child(); text; text = text.next_sibling()) {
                 if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
-                    map.addText(text);
+                    addText(map, text);
             }
             break;
         case Tag::Tab:
@@ -229,7 +246,7 @@ void StoryBuilder::math(pugi::xml_node node, CharMap &map)
         case Tag::T:
             for (pugi::xml_node text = child.first_child(); text; text = text.next_sibling()) {
                 if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
-                    map.addText(text);
+                    addText(map, text);
             }
             break;
         case Tag::AlternateContent:

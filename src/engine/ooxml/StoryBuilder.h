@@ -4,6 +4,8 @@
 #include "engine/StoryMaps.h"
 #include "engine/ooxml/WordNames.h"
 
+#include <functional>
+
 #include <vector>
 
 namespace orv::word::engine::ooxml {
@@ -17,10 +19,19 @@ namespace orv::word::engine::ooxml {
 //
 // Each paragraph becomes one map ending in its mark: "\r", or "\r\a" for the last paragraph of a
 // table cell; each table row adds a map holding just its end mark "\r\a".
+//
+// The text of a content control that may not be edited (see DataBindings::editable) goes into the
+// maps as fixed pieces whose node is the text node: it reads as usual, and no replacement touches it.
 class StoryBuilder
 {
 public:
-    explicit StoryBuilder(const WordNames &names) : m_names(names) {}
+    // Whether the text of a content control (w:sdt) may be edited; every control may when empty.
+    using ControlCheck = std::function<bool(pugi::xml_node sdt)>;
+
+    explicit StoryBuilder(const WordNames &names, ControlCheck editable = {})
+        : m_names(names), m_editable(std::move(editable))
+    {
+    }
 
     std::vector<CharMap> build(pugi::xml_node container);
 
@@ -32,12 +43,18 @@ private:
     void runContent(pugi::xml_node run, CharMap &map);
     void math(pugi::xml_node node, CharMap &map);
     void addFixed(CharMap &map, const QString &text, pugi::xml_node element);
+    void addText(CharMap &map, pugi::xml_node text);
     bool inFieldCode() const;
+    // Runs walk on the content of the control sdt, frozen when the control may not be edited.
+    template<typename Walk>
+    void control(pugi::xml_node sdt, Walk &&walk);
 
     const WordNames &m_names;
     StoryMaps m_maps;
     // One entry per open field: true while its code runs (before its separator).
     std::vector<bool> m_fields;
+    ControlCheck m_editable;
+    int m_frozen = 0; // controls entered whose text may not be edited
 };
 
 // The first mc:Choice of an mc:AlternateContent: one branch is read, never both.

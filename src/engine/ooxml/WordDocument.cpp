@@ -93,7 +93,8 @@ std::unique_ptr<WordDocument> WordDocument::open(const QString &path, const QByt
 }
 
 WordDocument::WordDocument(OpcPackage package, QString mainPartName, QString formatName)
-    : m_package(std::move(package)), m_mainPartName(std::move(mainPartName)), m_formatName(std::move(formatName))
+    : m_package(std::move(package)), m_mainPartName(std::move(mainPartName)),
+      m_bindings(m_package, m_mainPartName, [this] { m_modified = true; }), m_formatName(std::move(formatName))
 {
     Part &main = loadPart(m_mainPartName);
     const WordNames &names = *main.names;
@@ -107,7 +108,7 @@ WordDocument::WordDocument(OpcPackage package, QString mainPartName, QString for
     if (names.isStrict())
         m_formatName += QStringLiteral(", Strict Open XML");
 
-    m_main = std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{body}, changeTracker(main));
+    m_main = std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{body}, changeTracker(main), &m_bindings);
     collectTextBoxes(body, main);
 
     // The first section's properties: those of the first paragraph that carries some, else the
@@ -178,20 +179,20 @@ void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
                 // Nothing in the chosen branch: text boxes that exist only as the fallback count.
                 for (const pugi::xml_node box : fallback)
                     m_textBoxes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{box},
-                                                                      changeTracker(part)));
+                                                                      changeTracker(part), &m_bindings));
                 continue;
             }
             for (size_t i = 0; i < chosen.size(); ++i) {
                 std::vector<pugi::xml_node> copies{chosen[i]};
                 if (chosen.size() == fallback.size())
                     copies.push_back(fallback[i]);
-                m_textBoxes.push_back(std::make_unique<WordStory>(names, copies, changeTracker(part)));
+                m_textBoxes.push_back(std::make_unique<WordStory>(names, copies, changeTracker(part), &m_bindings));
             }
             continue;
         }
         if (tag == WordNames::Tag::TxbxContent)
             m_textBoxes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{child},
-                                                              changeTracker(part)));
+                                                              changeTracker(part), &m_bindings));
         collectTextBoxes(child, part);
     }
 }
@@ -239,7 +240,7 @@ std::unique_ptr<WordStory> WordDocument::headerFooterStory(const QString &kind, 
     if (!part)
         part = &loadPart(target);
     auto story = std::make_unique<WordStory>(*part->names, std::vector<pugi::xml_node>{part->xml->root()},
-                                             changeTracker(*part));
+                                             changeTracker(*part), &m_bindings);
     return story;
 }
 
@@ -259,6 +260,7 @@ void WordDocument::saveAs(const QString &path, Compression compression)
         if (part->changed)
             replacements.emplace(part->entry, part->xml->serialized());
     }
+    m_bindings.addChangedParts(replacements);
     const ZipPackage::Compression method =
         compression == Compression::Fast ? ZipPackage::Compression::Store : ZipPackage::Compression::Full;
     writeFileAtomically(

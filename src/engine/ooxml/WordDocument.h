@@ -2,6 +2,7 @@
 
 #include "engine/Document.h"
 #include "engine/XmlPart.h"
+#include "engine/ooxml/DataBindings.h"
 #include "engine/ooxml/OpcPackage.h"
 #include "engine/ooxml/WordNames.h"
 #include "engine/ooxml/WordStory.h"
@@ -49,6 +50,7 @@ private:
 
     OpcPackage m_package;
     QString m_mainPartName;
+    DataBindings m_bindings;
     QString m_formatName;
     std::vector<std::unique_ptr<Part>> m_parts;
     std::unique_ptr<WordStory> m_main;

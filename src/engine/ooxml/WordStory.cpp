@@ -1,7 +1,10 @@
 #include "engine/ooxml/WordStory.h"
 
 #include "engine/FindReplace.h"
+#include "engine/ooxml/DataBindings.h"
 #include "engine/ooxml/StoryBuilder.h"
+
+#include <algorithm>
 
 namespace orv::word::engine::ooxml {
 
@@ -16,17 +19,60 @@ bool needsPreserve(const QString &text)
     return isSpace(text.front()) || isSpace(text.back()) || text.contains(QLatin1String("  "));
 }
 
+// Text that the builder froze: a fixed piece that stands for a text node.
+bool isFrozen(const CharMap::Piece &piece)
+{
+    return !piece.editable && (piece.node.type() == pugi::node_pcdata || piece.node.type() == pugi::node_cdata);
+}
+
 } // namespace
 
 WordStory::WordStory(const WordNames &names, const std::vector<pugi::xml_node> &containers,
-                     std::function<void()> changed)
-    : m_names(names), m_changed(std::move(changed))
+                     std::function<void()> changed, DataBindings *bindings)
+    : m_names(names), m_changed(std::move(changed)), m_bindings(bindings)
 {
+    StoryBuilder::ControlCheck editable;
+    if (bindings)
+        editable = [bindings, &names](pugi::xml_node sdt) { return bindings->editable(sdt, names); };
     for (const pugi::xml_node container : containers) {
-        StoryBuilder builder(names);
+        StoryBuilder builder(names, editable);
         m_copies.push_back(builder.build(container));
     }
     m_indexes.resize(m_copies.size());
+    if (!m_copies.empty()) {
+        for (const CharMap &map : m_copies.front())
+            m_hasFrozen = m_hasFrozen || std::any_of(map.pieces().begin(), map.pieces().end(), isFrozen);
+    }
+}
+
+int WordStory::countFrozenMatches(const QString &find) const
+{
+    int count = 0;
+    for (const CharMap &map : m_copies.front()) {
+        if (std::none_of(map.pieces().begin(), map.pieces().end(), isFrozen))
+            continue;
+        for (const TextMatch &match : findWholeWords(map.text(), find)) {
+            for (int at = match.start; at < match.start + match.length; ++at) {
+                if (isFrozen(map.piece(map.pieceAt(at)))) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+void WordStory::noteBoundControl(pugi::xml_node node)
+{
+    // The content controls around the changed text, up to the story's container.
+    for (pugi::xml_node n = node.parent(); n; n = n.parent()) {
+        if (!WordNames::is(n, m_names.sdtContent))
+            continue;
+        const pugi::xml_node sdt = n.parent();
+        if (std::find(m_changedControls.begin(), m_changedControls.end(), sdt) == m_changedControls.end())
+            m_changedControls.push_back(sdt);
+    }
 }
 
 QString WordStory::text() const
@@ -49,7 +95,13 @@ QString WordStory::text() const
 int WordStory::replaceAll(const QString &find, const QString &replacement)
 {
     int total = 0;
-    const PieceChanged tidyPiece = [this](CharMap &map, int piece) { tidy(map, piece); };
+    m_skipped = m_hasFrozen ? countFrozenMatches(find) : 0;
+    m_changedControls.clear();
+    const PieceChanged tidyPiece = [this](CharMap &map, int piece) {
+        if (m_bindings)
+            noteBoundControl(map.piece(piece).node); // before tidy may remove the node
+        tidy(map, piece);
+    };
     for (size_t copy = 0; copy < m_copies.size(); ++copy) {
         const int count = replaceAllInParagraphs(m_copies[copy], m_indexes[copy], find, replacement, tidyPiece);
         if (copy == 0)
@@ -60,6 +112,10 @@ int WordStory::replaceAll(const QString &find, const QString &replacement)
                 m_changed();
         }
     }
+    // Word refills a bound control from its node: the node takes the corrected text.
+    for (const pugi::xml_node sdt : m_changedControls)
+        m_bindings->textChanged(sdt, m_names);
+    m_changedControls.clear();
     return total;
 }
 

@@ -10,6 +10,8 @@
 
 namespace orv::word::engine::ooxml {
 
+class DataBindings;
+
 // One story of a WordprocessingML document. A story may be stored more than once (a text box and
 // its fallback copy for older readers): every copy gets the same replacements, and the text is
 // that of the first copy.
@@ -17,16 +19,21 @@ class WordStory : public Story
 {
 public:
     // containers: the block containers of the copies (first is the one read). changed is called
-    // after a replacement changed the XML.
-    WordStory(const WordNames &names, const std::vector<pugi::xml_node> &containers, std::function<void()> changed);
+    // after a replacement changed the XML. bindings, when given, says which content controls may
+    // be corrected and takes the new text of bound ones.
+    WordStory(const WordNames &names, const std::vector<pugi::xml_node> &containers, std::function<void()> changed,
+              DataBindings *bindings = nullptr);
 
     QString text() const override;
     int replaceAll(const QString &find, const QString &replacement) override;
+    int skippedInBoundControls() const override { return m_skipped; }
 
     int copyCount() const { return int(m_copies.size()); }
 
 private:
     void tidy(CharMap &map, int piece);
+    int countFrozenMatches(const QString &find) const;
+    void noteBoundControl(pugi::xml_node node);
 
     const WordNames &m_names;
     std::vector<std::vector<CharMap>> m_copies;
@@ -34,6 +41,10 @@ private:
     std::function<void()> m_changed;
     mutable QString m_text;
     mutable bool m_textValid = false;
+    DataBindings *m_bindings = nullptr;
+    bool m_hasFrozen = false; // some text lies in controls that may not be edited
+    int m_skipped = 0;
+    std::vector<pugi::xml_node> m_changedControls; // bound controls the current replace-all changed
 };
 
 } // namespace orv::word::engine::ooxml
