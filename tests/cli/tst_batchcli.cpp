@@ -1127,7 +1127,7 @@ void TestBatchCli::terminateStopsAtOnce()
         QVERIFY(rtf.open(QIODevice::WriteOnly));
         rtf.write("{\\rtf1\\ansi I hav a frend.\\par}");
     } else {
-        documents << makeDocument(u"a1.docx"_s, QStringList(3000, u"I hav a frend."_s));
+        documents << makeDocument(u"a1.docx"_s, QStringList(100000, u"I hav a frend."_s));
     }
     documents << makeDocument(u"a2.docx"_s, {u"I hav a frend."_s});
     QVERIFY(!documents.contains(QString()));
@@ -1136,11 +1136,21 @@ void TestBatchCli::terminateStopsAtOnce()
     QProcess process;
     startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
     QVERIFY(process.waitForStarted());
+    process.setReadChannel(QProcess::StandardError);
     QByteArray err;
     while (!err.contains("[1/") && process.state() == QProcess::Running) {
         process.waitForReadyRead(1000);
         err += process.readAllStandardError();
     }
+    // The long document is being checked once its working copy exists.
+    const auto checkingSecond = [&] {
+        const QStringList copies = snapshot(parent).keys();
+        return std::any_of(copies.begin(), copies.end(), [](const QString &name) { return name.contains(u"a1."_s); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!conversion && !checkingSecond() && process.state() == QProcess::Running && waited.elapsed() < 60000)
+        QThread::msleep(5);
     const qint64 pid = process.processId();
     QVERIFY2(process.state() == QProcess::Running && pid > 0, err.constData());
     QCOMPARE(QDir(parent).entryList(workingFolderPattern, QDir::Dirs).size(), 1);
