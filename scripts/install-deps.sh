@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config file help2man
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us libsqlite3-dev
+  libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca
+  libsqlite3-dev
   xvfb xauth fonts-liberation
   libreoffice-writer-nogui
   desktop-file-utils appstream

@@ -24,7 +24,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                        "/usr/share/hunspell and /usr/share/myspell/dicts.\n"
                        "Files left out for their names (folders with \"?\" or line breaks, bytes that are not UTF-8) or paths, and "
                        "files that are not regular files, are reported as skipped.\n"
-                       "Exit status: 0 every document checked (and saved), 1 a document failed or was skipped, "
+                       "Exit status: 0 every document checked (and saved), 1 a document failed or was skipped (or a word list had lines that could not be used), "
                        "2 usage error."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
@@ -43,6 +43,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     const QCommandLineOption lang(QStringLiteral("lang"),
                                   QStringLiteral("The Hunspell dictionary to check against (default en_US)."),
                                   QStringLiteral("LANG"), QStringLiteral("en_US"));
+    const QCommandLineOption words(QStringLiteral("words"),
+                                   QStringLiteral("Also counts the words in FILE (UTF-8, one word per line) as correct, "
+                                                  "for this run. May be given more than once."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption noUserWords(QStringLiteral("no-user-words"),
+                                         QStringLiteral("Leaves out the user's own word list (%1).")
+                                             .arg(QStringLiteral("~/.config/Quenmark/Orvanite.words")));
     const QCommandLineOption report(QStringLiteral("report"),
                                     QStringLiteral("Writes one row per suspect word to FILE: JSON when FILE ends in "
                                                    ".json, CSV otherwise."),
@@ -67,7 +74,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                    QStringLiteral("FILE"));
     const QCommandLineOption noCache(QStringLiteral("no-cache"),
                                      QStringLiteral("Asks Hunspell for every suggestion and remembers none."));
-    parser.addOptions({help, version, output, inPlace, ext, lang, report, dryRun, jobs, quiet, shard, cache, noCache});
+    parser.addOptions({help, version, output, inPlace, ext, lang, words, noUserWords, report, dryRun, jobs, quiet, shard, cache, noCache});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -110,6 +117,11 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     options.language = parser.value(lang);
     if (options.language.isEmpty() || options.language.contains(u'/'))
         return usageError(QStringLiteral("--lang needs a dictionary name such as en_US."));
+
+    options.wordLists = parser.values(words);
+    if (options.wordLists.contains(QString()))
+        return usageError(QStringLiteral("--words needs a file name."));
+    options.userWords = !parser.isSet(noUserWords);
 
     options.reportPath = parser.value(report);
     if (parser.isSet(report) && options.reportPath.isEmpty())

@@ -17,6 +17,8 @@ struct BatchOptions
     QString outputFolder; // --output
     bool inPlace = false; // --in-place
     QString language = QStringLiteral("en_US");
+    QStringList wordLists; // --words, in the order given
+    bool userWords = true; // false with --no-user-words
     QString reportPath;  // --report; "" writes no report
     bool dryRun = false;
     int jobs = 1;

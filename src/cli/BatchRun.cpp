@@ -11,6 +11,7 @@
 #include "run/WorkingCopy.h"
 #include "word/Speller.h"
 #include "word/SuggestionCache.h"
+#include "word/WordList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,8 +81,9 @@ int BatchRun::execute()
     m_failed.clear();
 
     // The dictionary first: without it nothing can be checked.
+    std::shared_ptr<const word::Speller> speller;
     try {
-        word::Speller::setDefault(word::Speller::forLanguage(m_options.language));
+        speller = word::Speller::forLanguage(m_options.language);
     } catch (...) {
         m_console.failure(QStringLiteral("--lang ") + m_options.language, DescribeException(std::current_exception()));
         return ExitUsage;
@@ -100,6 +102,35 @@ int BatchRun::execute()
     {
         ~Uninstall() { word::Speller::setSuggestionCache(nullptr); }
     } uninstall;
+
+    // Then the word lists. A list named with --words that cannot be read stops the run before it
+    // starts, like a missing dictionary; the user's own list is only reported, as the window does.
+    // Lines that are not UTF-8 are left out and named; the rest of their list is used.
+    bool listProblem = false;
+    QStringList words;
+    auto takeList = [&](const QString &path, bool own) {
+        try {
+            const word::WordList list = word::ReadWordList(path, own);
+            const QString problems = word::DescribeProblems(list);
+            if (!problems.isEmpty()) {
+                m_console.failure(path, problems);
+                listProblem = true;
+            }
+            words += list.words;
+            return true;
+        } catch (...) {
+            m_console.failure(own ? path : QStringLiteral("--words ") + path, DescribeException(std::current_exception()));
+            listProblem = true;
+            return own;
+        }
+    };
+    if (m_options.userWords)
+        takeList(word::UserWordListPath(), true);
+    for (const QString &path : std::as_const(m_options.wordLists)) {
+        if (!takeList(path, false))
+            return ExitUsage;
+    }
+    word::Speller::setDefault(word::Speller::withWords(speller, words));
 
     const CollectedDocuments collected =
         CollectDocuments(m_options.paths, m_options.extension, m_options.undecodablePaths);
@@ -131,7 +162,7 @@ int BatchRun::execute()
         m_console.failure(skipped.document, QStringLiteral("not checked: ") + skipped.reason);
         m_rows.append(ReportRow::skipped(skipped.document, skipped.reason));
     }
-    bool anyFailure = !collected.errors.isEmpty() || skippedInShare > 0;
+    bool anyFailure = !collected.errors.isEmpty() || skippedInShare > 0 || listProblem;
     if (collected.documents.isEmpty()) {
         if (!m_options.reportPath.isEmpty() && skippedInShare > 0)
             writeReport();

@@ -38,6 +38,11 @@ void SaveSetting(const QString &key, const QString &value)
         throw Failure(QStringLiteral("Could not write the setting \"%1\" to %2").arg(key, settings.fileName()));
 }
 
+QString SettingsFilePath()
+{
+    return store().fileName();
+}
+
 bool ToBoolean(const QString &text)
 {
     const QString trimmed = text.trimmed();

@@ -10,6 +10,9 @@ namespace orv {
 QString GetSetting(const QString &key, const QString &defaultText);
 void SaveSetting(const QString &key, const QString &value);
 
+// The settings file's path; other per-user files (the user's word list) live in its folder.
+QString SettingsFilePath();
+
 // Text forms of the values the program stores.
 inline QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/WordContext.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -63,12 +65,12 @@ struct DialogAnswer
 inline QString IgnoreMarker() { return QStringLiteral("\u00a7"); }
 
 // Asks the user for the correction of one suspect word. suggestions are the ones to list, in the
-// speller's order.
+// speller's order; context is the word's document and sentence.
 class CorrectionDialog
 {
 public:
     virtual ~CorrectionDialog() = default;
-    virtual DialogAnswer ask(const QString &word, const QStringList &suggestions) = 0;
+    virtual DialogAnswer ask(const QString &word, const QStringList &suggestions, const WordInContext &context) = 0;
 };
 
 // What happened to one occurrence of a suspect word.

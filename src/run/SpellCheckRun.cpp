@@ -70,8 +70,9 @@ public:
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
 
 private:
-    // Returns false when the user cancelled the run at this word.
-    bool checkWord(const QString &strWord);
+    // Returns false when the user cancelled the run at this word, which starts at wordStart in
+    // the document's text.
+    bool checkWord(const QString &strWord, qsizetype wordStart);
     void status(const QString &text)
     {
         m_frontEnd.progress.setStatusText(text);
@@ -91,7 +92,9 @@ private:
     word::WordApplication *m_objWord;
 
     QString m_documentPath;
+    QString m_fileName;
     QString m_tempCopyPath;
+    QString m_text; // the document's text as read, for the sentence around a word
     bool m_correctionFailed = false;
     // The best suggestion of the fuzzy choice, kept for the whole run.
     QString m_strBest;
@@ -124,6 +127,8 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     QString strText;
     if (!m_trap.run(154, [&] { strText = word::ReadDocumentText(tempCopyPath); }))
         return Outcome::Unreadable;
+    m_fileName = fileName;
+    m_text = strText;
 
     // Only a run of letters that is a word on its own is looked up; the pieces of contractions,
     // addresses, paths and codes are passed over without a word.
@@ -142,7 +147,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
         }
         if (strWord.isEmpty()) // [166]
             continue;
-        if (words.isOnItsOwn(wordStart, strWord.size()) && !checkWord(strWord))
+        if (words.isOnItsOwn(wordStart, strWord.size()) && !checkWord(strWord, wordStart))
             return Outcome::Cancelled;
         strWord.clear(); // [238]
     }
@@ -150,7 +155,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     return m_correctionFailed ? Outcome::CorrectionsFailed : Outcome::Checked;
 }
 
-bool SpellCheckRun::Scan::checkWord(const QString &strWord)
+bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart)
 {
     m_trap.run(168, [&] { status(QStringLiteral("Checking spelling... ") + strWord); });
     m_trap.run(170, [&] { m_yielder.request(); });
@@ -234,8 +239,12 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord)
         return true;
     }
 
+    // While the dialog is up the status line names the document and the word.
+    m_trap.run(224, [&] { status(QStringLiteral("Checking %1: %2").arg(m_fileName, strWord)); });
+    WordInContext context = ContextAround(m_text, wordStart, strWord.size());
+    context.document = m_documentPath;
     DialogAnswer answer{strWord, false};
-    m_trap.run(226, [&] { answer = m_frontEnd.dialog->ask(strWord, listed); });
+    m_trap.run(226, [&] { answer = m_frontEnd.dialog->ask(strWord, listed, context); });
     if (answer.correction.isEmpty()) { // [228]
         event.outcome = SuspectWordEvent::Outcome::Cancelled;
         notify(event);

@@ -13,6 +13,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -169,6 +170,7 @@ struct HunspellPool
 {
     std::string affPath;
     std::string dicPath;
+    std::vector<std::string> addedWords; // in the dictionary's encoding, added to every object
     std::mutex mutex;
     std::vector<std::unique_ptr<Hunspell>> idle;
 
@@ -182,7 +184,10 @@ struct HunspellPool
                 return h;
             }
         }
-        return std::make_unique<Hunspell>(affPath.c_str(), dicPath.c_str());
+        auto h = std::make_unique<Hunspell>(affPath.c_str(), dicPath.c_str());
+        for (const std::string &word : addedWords)
+            h->add(word);
+        return h;
     }
 
     void giveBack(std::unique_ptr<Hunspell> h)
@@ -192,15 +197,29 @@ struct HunspellPool
     }
 };
 
-Speller::Speller(QString language, QString affPath, QString dicPath)
+Speller::Speller(QString language, QString affPath, QString dicPath, QStringList addedWords)
     : m_language(std::move(language)), m_affPath(std::move(affPath)), m_dicPath(std::move(dicPath)),
-      m_suggestPool(std::make_unique<HunspellPool>())
+      m_addedWords(std::move(addedWords)), m_suggestPool(std::make_unique<HunspellPool>())
 {
     m_suggestPool->affPath = toLocalPath(m_affPath);
     m_suggestPool->dicPath = toLocalPath(m_dicPath);
     m_spell = m_suggestPool->take();
     m_encoding = QString::fromStdString(m_spell->get_dict_encoding());
     m_codec = std::make_unique<Codec>(m_encoding);
+    if (m_addedWords.isEmpty())
+        return;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    std::vector<std::string> &encoded = m_suggestPool->addedWords;
+    encoded.reserve(size_t(m_addedWords.size()));
+    for (const QString &word : std::as_const(m_addedWords)) {
+        hash.addData(word.toUtf8());
+        hash.addData(QByteArrayView("\n", 1));
+        if (auto bytes = m_codec->encode(word)) {
+            m_spell->add(*bytes);
+            encoded.push_back(std::move(*bytes));
+        }
+    }
+    m_wordListIdentity = QString::fromLatin1(hash.result().toHex());
 }
 
 Speller::~Speller() = default;
@@ -297,6 +316,9 @@ QByteArray Speller::identity() const
             hash.addData(QByteArray::number(contents.size()) + '\0');
             hash.addData(contents);
         }
+        // The words added from the user's lists change what is correct, and so what is suggested.
+        if (!m_wordListIdentity.isEmpty())
+            hash.addData(QByteArrayLiteral("words ") + m_wordListIdentity.toLatin1());
         m_identity = hash.result();
     });
     return m_identity;
@@ -338,6 +360,29 @@ std::shared_ptr<const Speller> Speller::fromFiles(const QString &affPath, const 
     } catch (const Failure &failure) {
         throw Failure(QStringLiteral("The spelling dictionary \"%1\" could not be loaded: %2.").arg(dic, failure.description()));
     }
+    r.byFiles.insert(key, speller);
+    return speller;
+}
+
+std::shared_ptr<const Speller> Speller::withWords(const std::shared_ptr<const Speller> &base, QStringList words)
+{
+    words.removeAll(QString());
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    if (words.isEmpty() && base->m_addedWords.isEmpty())
+        return base;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &word : std::as_const(words)) {
+        hash.addData(word.toUtf8());
+        hash.addData(QByteArrayView("\n", 1));
+    }
+    const QString key = base->m_affPath + QLatin1Char('\n') + base->m_dicPath + QLatin1Char('\n')
+        + QString::fromLatin1(hash.result().toHex());
+    Registry &r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    if (auto existing = r.byFiles.value(key).lock())
+        return existing;
+    std::shared_ptr<const Speller> speller(new Speller(base->m_language, base->m_affPath, base->m_dicPath, std::move(words)));
     r.byFiles.insert(key, speller);
     return speller;
 }

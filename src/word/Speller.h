@@ -40,6 +40,12 @@ public:
     // files and the cause when it cannot be loaded.
     static std::shared_ptr<const Speller> fromFiles(const QString &affPath, const QString &dicPath);
 
+    // The same dictionary that also counts words as correct (the user's own word lists). Each is
+    // added with Hunspell's add(), so case works as for the dictionary's own words: "kubernetes"
+    // also covers "Kubernetes" and "KUBERNETES", "Fenwick" covers "FENWICK" but not "fenwick". A word
+    // the dictionary's encoding cannot hold is left out. Shared per files and words.
+    static std::shared_ptr<const Speller> withWords(const std::shared_ptr<const Speller> &base, QStringList words);
+
     // The folders searched for a language's dictionary: every folder of $DICPATH (":"-separated) first,
     // then /usr/share/hunspell, /usr/share/myspell/dicts, /usr/local/share/hunspell.
     static QStringList searchFolders();
@@ -64,6 +70,12 @@ public:
     QString affPath() const { return m_affPath; }
     QString dicPath() const { return m_dicPath; }
 
+    // The words added with withWords(), sorted and without repeats.
+    const QStringList &addedWords() const { return m_addedWords; }
+    // Names the added words: "" when there are none, otherwise a hex SHA-1 of them. Two spellers
+    // with the same files and the same identity answer every word alike.
+    QString wordListIdentity() const { return m_wordListIdentity; }
+
     // Whether the dictionary knows the word. A word that cannot be written in the dictionary's
     // encoding is not in it.
     bool isCorrect(const QString &word) const;
@@ -83,15 +95,14 @@ public:
 
     // What the suggestion cache keys this dictionary's entries by: a hash of the .aff and .dic
     // contents and of the Hunspell version, read once when first needed. Anything that can change
-    // Hunspell's suggestions for a word changes it. (The program has no user word lists; they would
-    // belong here.)
+    // Hunspell's suggestions for a word changes it, the added words (wordListIdentity()) too.
     QByteArray identity() const;
 
 private:
     class Codec;
     struct Handle;
 
-    Speller(QString language, QString affPath, QString dicPath);
+    Speller(QString language, QString affPath, QString dicPath, QStringList addedWords = {});
 
     bool spell(const std::string &encoded) const;
     // Hunspell's own list for a misspelt word: from the suggestion cache, or from suggest().
@@ -101,6 +112,8 @@ private:
     QString m_affPath;
     QString m_dicPath;
     QString m_encoding;
+    QStringList m_addedWords;
+    QString m_wordListIdentity;
     std::unique_ptr<Codec> m_codec;
 
     mutable std::mutex m_spellMutex;

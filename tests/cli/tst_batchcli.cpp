@@ -146,6 +146,8 @@ private slots:
     void terminateStopsAtOnce();
     void boundContentControlsInTheReport_data();
     void boundContentControlsInTheReport();
+    void wordListsAreCorrectWords_data();
+    void wordListsAreCorrectWords();
 
 private:
     // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
@@ -274,6 +276,10 @@ void TestBatchCli::usageErrors_data()
                                       << u"xx_NONE"_s;
     QTest::newRow("cache and no cache") << QStringList{u"--cache"_s, u"C"_s, u"--no-cache"_s, u"--in-place"_s, u"IN"_s}
                                         << u"at most one of --cache FILE and --no-cache"_s;
+    QTest::newRow("missing word list") << QStringList{u"--words"_s, u"IN/none.words"_s, u"--in-place"_s, u"IN"_s}
+                                       << u"none.words\" could not be read: it does not exist"_s;
+    QTest::newRow("word list is a folder") << QStringList{u"--words"_s, u"IN"_s, u"--in-place"_s, u"IN"_s}
+                                           << u"could not be read: it is a folder"_s;
 }
 
 void TestBatchCli::usageErrors()
@@ -1247,6 +1253,68 @@ void TestBatchCli::boundContentControlsInTheReport()
                  qPrintable(rows));
         QCOMPARE(body(output), u"I have a dog.\rMy frend\r"_s);
         QCOMPARE(savedItem, item);
+    }
+}
+
+void TestBatchCli::wordListsAreCorrectWords_data()
+{
+    QTest::addColumn<QByteArray>("ownList"); // the user's own list; "" for none
+    QTest::addColumn<QList<QByteArray>>("lists"); // each given with --words
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("suspects");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no lists") << QByteArray() << QList<QByteArray>{} << QStringList{} << 3 << 0 << QString();
+    QTest::newRow("own list") << QByteArray("Frend\nwich\n") << QList<QByteArray>{} << QStringList{} << 1 << 0
+                              << QString();
+    QTest::newRow("own list left out") << QByteArray("Frend\nwich\n") << QList<QByteArray>{}
+                                       << QStringList{u"--no-user-words"_s} << 3 << 0 << QString();
+    QTest::newRow("own list and --words") << QByteArray("Frend\n") << QList<QByteArray>{"Wich\n"} << QStringList{}
+                                          << 1 << 0 << QString();
+    QTest::newRow("two --words") << QByteArray("Other\n") << QList<QByteArray>{"Frend\n", "wich\n"}
+                                 << QStringList{u"--no-user-words"_s} << 1 << 0 << QString();
+    // A line that is not UTF-8 is named and left out; the rest of the list is used.
+    QTest::newRow("a line not UTF-8") << QByteArray() << QList<QByteArray>{"Frend\ncaf\xE9\nWich\n"}
+                                      << QStringList{} << 1 << 1 << u"line 2 is not UTF-8"_s;
+}
+
+void TestBatchCli::wordListsAreCorrectWords()
+{
+    QFETCH(QByteArray, ownList);
+    QFETCH(QList<QByteArray>, lists);
+    QFETCH(QStringList, extra);
+    QFETCH(int, suspects);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString document = makeDocument(u"names.docx"_s, {u"Frend can help Wich with hav a test."_s});
+    const QString own = m_config + u"/Quenmark/Orvanite.words"_s;
+    if (!ownList.isEmpty()) {
+        QVERIFY(QDir().mkpath(m_config + u"/Quenmark"_s));
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ownList) == ownList.size());
+    }
+    QStringList arguments = extra;
+    for (int i = 0; i < lists.size(); ++i) {
+        const QString path = m_dir->filePath(u"list%1.words"_s.arg(i));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lists.at(i)) == lists.at(i).size());
+        arguments << u"--words"_s << path;
+    }
+    const BatchResult result = runBatch(arguments + QStringList{u"-o"_s, m_out, document});
+
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2((result.out + result.err).contains(u"; %1 suspect words"_s.arg(suspects)), qPrintable(result.out + result.err));
+    if (!message.isEmpty())
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    if (suspects == 1)
+        QCOMPARE(body(m_out + u"/names.docx"_s), u"Frend can help Wich with have a test.\r"_s);
+    // The tool reads the user's list but writes nothing into the configuration folder.
+    if (!ownList.isEmpty()) {
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), ownList);
+        QCOMPARE(QDir(m_config + u"/Quenmark"_s).entryList(QDir::Files), QStringList{u"Orvanite.words"_s});
+        QVERIFY(QDir(m_config + u"/Quenmark"_s).removeRecursively());
     }
 }
 

@@ -26,16 +26,22 @@ void TestBatchOptions::acceptedCommandLines_data()
     QTest::addColumn<int>("jobs");
     QTest::addColumn<bool>("dryRun");
     QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("wordLists");
+    QTest::addColumn<bool>("userWords");
 
     QTest::newRow("defaults") << QStringList{u"--in-place"_s, u"a.docx"_s} << QString() << QString() << true
-                              << u"en_US"_s << 3 << false << QStringList{u"a.docx"_s};
+                              << u"en_US"_s << 3 << false << QStringList{u"a.docx"_s} << QStringList{} << true;
     QTest::newRow("extension with a dot") << QStringList{u"--ext"_s, u".docx"_s, u"-o"_s, u"out"_s, u"d1"_s, u"d2"_s}
                                           << u"docx"_s << u"out"_s << false << u"en_US"_s << 3 << false
-                                          << QStringList{u"d1"_s, u"d2"_s};
+                                          << QStringList{u"d1"_s, u"d2"_s} << QStringList{} << true;
     QTest::newRow("everything") << QStringList{u"--lang=de_DE"_s, u"-j"_s, u"7"_s, u"--dry-run"_s, u"--output=o"_s,
                                                u"--"_s, u"--odd name.docx"_s}
                                 << QString() << u"o"_s << false << u"de_DE"_s << 7 << true
-                                << QStringList{u"--odd name.docx"_s};
+                                << QStringList{u"--odd name.docx"_s} << QStringList{} << true;
+    QTest::newRow("word lists") << QStringList{u"--words"_s, u"a.words"_s, u"--no-user-words"_s, u"--words=b.words"_s,
+                                               u"--in-place"_s, u"x.docx"_s}
+                                << QString() << QString() << true << u"en_US"_s << 3 << false
+                                << QStringList{u"x.docx"_s} << QStringList{u"a.words"_s, u"b.words"_s} << false;
 }
 
 void TestBatchOptions::acceptedCommandLines()
@@ -48,6 +54,8 @@ void TestBatchOptions::acceptedCommandLines()
     QFETCH(int, jobs);
     QFETCH(bool, dryRun);
     QFETCH(QStringList, paths);
+    QFETCH(QStringList, wordLists);
+    QFETCH(bool, userWords);
 
     const ParsedCommandLine parsed = ParseCommandLine(QStringList{u"orvanite-batch"_s} + arguments, 3);
     QCOMPARE(parsed.action, ParsedCommandLine::Action::Run);
@@ -58,6 +66,8 @@ void TestBatchOptions::acceptedCommandLines()
     QCOMPARE(parsed.options.jobs, jobs);
     QCOMPARE(parsed.options.dryRun, dryRun);
     QCOMPARE(parsed.options.paths, paths);
+    QCOMPARE(parsed.options.wordLists, wordLists);
+    QCOMPARE(parsed.options.userWords, userWords);
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -114,6 +116,8 @@ private slots:
     void textsShowInFull();
     void readableInADarkTheme_data();
     void readableInADarkTheme();
+    void dictionaryChoiceIsStoredAndFallsBack_data();
+    void dictionaryChoiceIsStoredAndFallsBack();
 };
 
 void TestForm1::designedLayout_data()
@@ -675,6 +679,51 @@ void TestForm1::readableInADarkTheme()
     QCOMPARE(s.form->palette().color(QPalette::Window), skin ? QColor(0x30, 0x30, 0x30) : QColor(Qt::white));
     const QStringList unreadable = test::unreadableTexts(*s.form);
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
+}
+
+void TestForm1::dictionaryChoiceIsStoredAndFallsBack_data()
+{
+    QTest::addColumn<QString>("stored"); // "" leaves the setting unset
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("note");
+    QTest::newRow("stored and installed") << QStringLiteral("de_AT") << QStringLiteral("de_AT") << false;
+    QTest::newRow("unset: en_US") << QString() << QStringLiteral("en_US") << false;
+    QTest::newRow("stored but missing") << QStringLiteral("xx_YY") << QStringLiteral("en_US") << true;
+}
+
+void TestForm1::dictionaryChoiceIsStoredAndFallsBack()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, selected);
+    QFETCH(bool, note);
+    // Two dictionaries of our own in $DICPATH, en_US among them so that the fallback is certain.
+    QTemporaryDir dicts;
+    for (const QString &code : {QStringLiteral("de_AT"), QStringLiteral("en_US")}) {
+        for (const QString &ext : {QStringLiteral(".aff"), QStringLiteral(".dic")})
+            QVERIFY(QFile::copy(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST") + ext, dicts.filePath(code + ext)));
+    }
+    qputenv("DICPATH", dicts.path().toLocal8Bit());
+    StartUp s;
+    if (!stored.isEmpty())
+        SaveSetting(QStringLiteral("Dictionary"), stored);
+    s.form->formLoad();
+    qunsetenv("DICPATH");
+
+    auto *combo = s.child<QComboBox>("Combo1");
+    QVERIFY(combo->findData(QStringLiteral("de_AT")) >= 0);
+    QCOMPARE(combo->itemText(combo->findData(QStringLiteral("de_AT"))), QStringLiteral("German (Austria) - de_AT"));
+    QCOMPARE(s.form->dictionaryCode(), selected);
+    QVERIFY(s.prompts.records.isEmpty()); // a note in the status text, never a box
+    QCOMPARE(s.form->progressText(),
+             note ? QStringLiteral("The dictionary xx_YY is not installed; using en_US.") : QStringLiteral("Progress Bar"));
+    // The fallback is not stored: the choice stays the user's until they make another.
+    QCOMPARE(setting("Dictionary"), stored.isEmpty() ? QStringLiteral("<missing>") : stored);
+
+    // A choice is stored at once and read at the next start.
+    const int other = combo->findData(selected == QStringLiteral("de_AT") ? QStringLiteral("en_US") : QStringLiteral("de_AT"));
+    combo->setCurrentIndex(other);
+    emit combo->activated(other);
+    QCOMPARE(setting("Dictionary"), combo->itemData(other).toString());
 }
 
 QTEST_MAIN(TestForm1)

@@ -87,6 +87,11 @@ void TestForm2::designedLayout_data()
     QTest::newRow("PushButton4") << u"PushButton4"_s << QRect(120, 3780, 7800, 405) << u"Ca&ncel"_s;
     QTest::newRow("PushButton2") << u"PushButton2"_s << QRect(120, 5010, 7290, 405)
                                  << u"&Fix Spelling With Selected Word"_s;
+    // The band between Cancel and Fix Spelling: Add to Dictionary under Ignore All, the document's
+    // name beside it and the word's sentence across the window below.
+    QTest::newRow("PushButton7") << u"PushButton7"_s << QRect(4080, 4260, 3840, 405) << u"Add to &Dictionary"_s;
+    QTest::newRow("Label3") << u"Label3"_s << QRect(120, 4260, 3840, 405) << QString();
+    QTest::newRow("Label4") << u"Label4"_s << QRect(120, 4695, 7800, 270) << QString();
 }
 
 void TestForm2::designedLayout()
@@ -112,9 +117,14 @@ void TestForm2::designedLayout()
         QVERIFY(push->font().bold());
     } else if (auto *label = qobject_cast<QLabel *>(control)) {
         QCOMPARE(label->text(), text);
-        // The label's text only fits its designed width in the dialog font's smaller size.
-        QCOMPARE(label->font().pointSizeF(), 8.25);
-        QVERIFY(label->font().bold());
+        if (name == u"Label2"_s) {
+            // The label's text only fits its designed width in the dialog font's smaller size.
+            QCOMPARE(label->font().pointSizeF(), 8.25);
+            QVERIFY(label->font().bold());
+        } else {
+            // The document and the sentence in the plain weight, so that the word in bold stands out.
+            QVERIFY(!label->font().bold());
+        }
     }
 }
 
@@ -315,7 +325,7 @@ void TestForm2::mnemonicsAndIcon()
     test::ScriptedPrompts prompts;
     Form2 dialog;
     const QStringList mnemonics = test::buttonMnemonics(dialog);
-    QCOMPARE(mnemonics.size(), 6);
+    QCOMPARE(mnemonics.size(), 7); // with Add to Dictionary
     QSet<QString> keys;
     for (const QString &mnemonic : mnemonics) {
         const QString key = mnemonic.section(u'=', 1);

@@ -7,10 +7,13 @@
 #include "run/SpellCheckRun.h"
 #include "core/ErrorReport.h"
 #include "core/MousePointer.h"
+#include "support/TempSettings.h"
+#include "word/WordList.h"
 #include "word/Speller.h"
 #include "word/Word1.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -162,6 +165,10 @@ private slots:
     void changeAllReplacesOncePerDocument();
     void reportsOnlyPlacesReallyChanged();
     void aWordRepeatedManyTimesIsReplacedOnce();
+    void wordsOnTheUsersListAreNeverSuspect_data();
+    void wordsOnTheUsersListAreNeverSuspect();
+    void dialogShowsTheWordInItsSentence();
+    void addToDictionaryWritesTheListAndIgnoresForTheRun();
 
 private:
     QString makeDocument(const QString &name, const QStringList &paragraphs);
@@ -925,6 +932,98 @@ void TestSpellCheckRun::aWordRepeatedManyTimesIsReplacedOnce()
     QCOMPARE(nothingLeft, 599);
     QCOMPARE(frontEnd.finished.constFirst().outcome, DocumentEvent::Outcome::Saved);
     QCOMPARE(workingCopies(), QStringList());
+}
+
+void TestSpellCheckRun::wordsOnTheUsersListAreNeverSuspect_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("automatic") << true;
+    QTest::newRow("dialog") << false;
+}
+
+void TestSpellCheckRun::wordsOnTheUsersListAreNeverSuspect()
+{
+    QFETCH(bool, automatic);
+    test::ScriptedPrompts prompts;
+    const auto base = word::Speller::fromFiles(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.aff"),
+                                               QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.dic"));
+    // Names close to dictionary words: without the list each would be corrected, or asked about.
+    const QStringList own{u"Frend"_s, u"Wich"_s, u"helo"_s};
+    for (const QString &word : own)
+        QVERIFY(!base->isCorrect(word) && base->suggestions(word).size() >= 2);
+    word::Speller::setDefault(word::Speller::withWords(base, own));
+
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = automatic;
+    const QString text = u"Frend and Wich say HELO, Helo and helo, then hav a test."_s;
+    frontEnd.documents = {makeDocument(u"names.docx"_s, {text})};
+    if (!automatic)
+        prompts.dialogScripts.push_back(press("PushButton3", u"have"_s)); // hav: typed "have"
+
+    QCOMPARE(runWith(frontEnd, automatic ? nullptr : std::make_unique<Form2CorrectionDialog>().get()),
+             SpellCheckRun::Result::Done);
+
+    QCOMPARE(frontEnd.words.size(), 1);
+    QCOMPARE(frontEnd.words.constFirst().word, u"hav"_s);
+    QCOMPARE(bodyOf(m_outputs + u"/names.docx"_s), u"Frend and Wich say HELO, Helo and helo, then have a test."_s);
+    QVERIFY(prompts.dialogScripts.empty());
+}
+
+void TestSpellCheckRun::dialogShowsTheWordInItsSentence()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    // A sentence with markup-like text: it must show as written, not as markup.
+    frontEnd.documents = {makeDocument(u"Report.docx"_s, {u"First line. The <a>dog</a> & hav box is big. Last one."_s})};
+
+    QString documentText, documentTip, sentenceHtml, sentenceTip, statusWhileUp;
+    prompts.dialogScripts.push_back([&](QDialog &dialog) {
+        auto &form = static_cast<correction::Form2 &>(dialog);
+        documentText = form.documentLabel()->text();
+        documentTip = form.documentLabel()->toolTip();
+        sentenceHtml = form.sentenceLabel()->text();
+        sentenceTip = form.sentenceLabel()->toolTip();
+        statusWhileUp = frontEnd.statuses.constLast();
+        return press("PushButton1")(dialog);
+    });
+
+    QCOMPARE(runWith(frontEnd, std::make_unique<Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
+    QVERIFY(prompts.dialogScripts.empty());
+    QCOMPARE(documentText, u"Report.docx"_s);
+    QCOMPARE(documentTip, frontEnd.documents.constFirst());
+    QCOMPARE(statusWhileUp, u"Checking Report.docx: hav"_s);
+    QCOMPARE(sentenceTip, u"The <a>dog</a> & hav box is big."_s);
+    QCOMPARE(sentenceHtml,
+             u"<span style=\"white-space:pre\">The &lt;a&gt;dog&lt;/a&gt; &amp; <b>hav</b> box is big.</span>"_s);
+}
+
+void TestSpellCheckRun::addToDictionaryWritesTheListAndIgnoresForTheRun()
+{
+    const test::TempSettings settings;
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"one.docx"_s, {u"Ask Frend about hav test."_s}),
+                          makeDocument(u"two.docx"_s, {u"Frend can help."_s})};
+    prompts.dialogScripts.push_back(press("PushButton7"));            // Frend: Add to Dictionary
+    prompts.dialogScripts.push_back(press("PushButton3", u"have"_s)); // hav: typed "have"
+
+    QCOMPARE(runWith(frontEnd, std::make_unique<Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
+
+    QVERIFY(prompts.dialogScripts.empty()); // the second Frend was not asked about
+    QCOMPARE(bytesOf(word::UserWordListPath()), QByteArray("Frend\n"));
+    QStringList frend;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        if (event.word == u"Frend"_s)
+            frend << u"%1:%2"_s.arg(int(event.outcome)).arg(event.remembered);
+    }
+    QCOMPARE(frend, (QStringList{u"%1:0"_s.arg(int(Outcome::Ignored)), u"%1:1"_s.arg(int(Outcome::Ignored))}));
+    QCOMPARE(bodyOf(m_outputs + u"/one.docx"_s), u"Ask Frend about have test."_s);
+    QCOMPARE(bodyOf(m_outputs + u"/two.docx"_s), u"Frend can help."_s);
 }
 
 QTEST_MAIN(TestSpellCheckRun)

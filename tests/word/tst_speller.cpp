@@ -46,6 +46,9 @@ private slots:
     void loadsOncePerProcess();
     void findsLanguageThroughDicpath();
     void answersTheSameFromSeveralThreads();
+    void addedWordsFollowHunspellCase_data();
+    void addedWordsFollowHunspellCase();
+    void addedWordsAreSharedAndNamed();
 };
 
 void TestSpeller::spellsWords_data()
@@ -310,6 +313,69 @@ void TestSpeller::answersTheSameFromSeveralThreads()
     for (auto &thread : threads)
         thread.join();
     QCOMPARE(mismatches.load(), 0);
+}
+
+void TestSpeller::addedWordsFollowHunspellCase_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("correct");
+    // A lower-case entry covers every capitalisation a sentence or a heading gives it.
+    QTest::newRow("lower: as written") << QStringLiteral("kubernetes") << QStringLiteral("kubernetes") << true;
+    QTest::newRow("lower: capitalised") << QStringLiteral("kubernetes") << QStringLiteral("Kubernetes") << true;
+    QTest::newRow("lower: all capitals") << QStringLiteral("kubernetes") << QStringLiteral("KUBERNETES") << true;
+    QTest::newRow("lower: odd mix") << QStringLiteral("kubernetes") << QStringLiteral("kuBernetes") << false;
+    // A capitalised entry is a name: capitals are fine, lower case is not.
+    QTest::newRow("capitalised: as written") << QStringLiteral("Fenwick") << QStringLiteral("Fenwick") << true;
+    QTest::newRow("capitalised: all capitals") << QStringLiteral("Fenwick") << QStringLiteral("FENWICK") << true;
+    QTest::newRow("capitalised: lower") << QStringLiteral("Fenwick") << QStringLiteral("fenwick") << false;
+    QTest::newRow("mixed: as written") << QStringLiteral("MacBook") << QStringLiteral("MacBook") << true;
+    QTest::newRow("mixed: all capitals") << QStringLiteral("MacBook") << QStringLiteral("MACBOOK") << true;
+    QTest::newRow("mixed: other mix") << QStringLiteral("MacBook") << QStringLiteral("Macbook") << false;
+    QTest::newRow("acronym") << QStringLiteral("NASA") << QStringLiteral("NASA") << true;
+    QTest::newRow("acronym: lower") << QStringLiteral("NASA") << QStringLiteral("nasa") << false;
+    QTest::newRow("other words stay wrong") << QStringLiteral("Nguyen") << QStringLiteral("teh") << false;
+}
+
+void TestSpeller::addedWordsFollowHunspellCase()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, word);
+    QFETCH(bool, correct);
+    const auto base = Speller::fromFiles(testAff(), testDic());
+    QVERIFY(!base->isCorrect(entry));
+    const auto speller = Speller::withWords(base, {entry});
+    QCOMPARE(speller->isCorrect(word), correct);
+    // A correct word has no suggestions; suggestions (other Hunspell objects) know the word too.
+    QCOMPARE(speller->suggestions(word).isEmpty(), correct);
+    if (!correct && word.compare(entry, Qt::CaseInsensitive) == 0)
+        QVERIFY2(speller->suggestions(word).contains(entry), qPrintable(speller->suggestions(word).join(u',')));
+    // The dictionary without the list is as it was.
+    QVERIFY(!base->isCorrect(entry));
+}
+
+void TestSpeller::addedWordsAreSharedAndNamed()
+{
+    const auto base = Speller::fromFiles(testAff(), testDic());
+    QCOMPARE(base->wordListIdentity(), QString());
+    QCOMPARE(Speller::withWords(base, {}), base);
+
+    const auto first = Speller::withWords(base, {QStringLiteral("Nguyen"), QStringLiteral("kubernetes"), QString()});
+    const auto sameWords = Speller::withWords(base, {QStringLiteral("kubernetes"), QStringLiteral("Nguyen"),
+                                                      QStringLiteral("Nguyen")});
+    const auto otherWords = Speller::withWords(base, {QStringLiteral("Nguyen")});
+    QCOMPARE(first, sameWords); // order and repeats do not matter
+    QCOMPARE(first->addedWords(), (QStringList{QStringLiteral("Nguyen"), QStringLiteral("kubernetes")}));
+    QCOMPARE(first->wordListIdentity().size(), 40);
+    QCOMPARE(first->wordListIdentity(), sameWords->wordListIdentity());
+    QVERIFY(first->wordListIdentity() != otherWords->wordListIdentity());
+    QVERIFY(!otherWords->isCorrect(QStringLiteral("kubernetes")));
+    // The suggestion cache's key tells the lists apart too.
+    QVERIFY(first->identity() != base->identity());
+    QVERIFY(first->identity() != otherWords->identity());
+    QCOMPARE(first->identity(), sameWords->identity());
+    QCOMPARE(first->language(), base->language());
+    QCOMPARE(first->dicPath(), base->dicPath());
 }
 
 QTEST_GUILESS_MAIN(TestSpeller)

@@ -5,8 +5,12 @@
 #include "gui/Appearance.h"
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
+#include "word/WordList.h"
 
 #include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,6 +64,12 @@ Form2::Form2(QWidget *parent)
     QFont labelFont = font();
     labelFont.setPointSizeF(8.25);
     ui->Label2->setFont(labelFont);
+    // The document and its sentence in the plain weight, so that the word in bold stands out.
+    QFont contextFont = font();
+    contextFont.setBold(false);
+    ui->Label3->setFont(contextFont);
+    ui->Label4->setFont(contextFont);
+    m_wordListPath = word::UserWordListPath();
     setFixedSize(shownClientSize());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -69,6 +79,7 @@ Form2::Form2(QWidget *parent)
     connect(ui->PushButton4, &QPushButton::clicked, this, &Form2::PushButton4_Click);
     connect(ui->PushButton5, &QPushButton::clicked, this, &Form2::PushButton5_Click);
     connect(ui->PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
+    connect(ui->PushButton7, &QPushButton::clicked, this, &Form2::PushButton7_Click);
     connect(ui->lstLdMatches, &QListWidget::itemClicked, this, &Form2::lstLdMatches_Click);
     connect(ui->lstLdMatches, &QListWidget::itemDoubleClicked, this, &Form2::lstLdMatches_DblClick);
     // Enter is Change wherever the focus is; on a suggestion it changes to that suggestion.
@@ -109,6 +120,47 @@ QLineEdit *Form2::Text1() const
 QListWidget *Form2::lstLdMatches() const
 {
     return ui->lstLdMatches;
+}
+
+QLabel *Form2::documentLabel() const
+{
+    return ui->Label3;
+}
+
+QLabel *Form2::sentenceLabel() const
+{
+    return ui->Label4;
+}
+
+void Form2::setContext(const QString &word, const run::WordInContext &context)
+{
+    m_word = word;
+    const QString fileName = QFileInfo(context.document).fileName();
+    const QFontMetrics documentMetrics(ui->Label3->font());
+    ui->Label3->setText(documentMetrics.elidedText(fileName, Qt::ElideMiddle, ui->Label3->width()));
+    ui->Label3->setToolTip(context.document);
+
+    if (context.sentence.isEmpty()) {
+        ui->Label4->clear();
+        return;
+    }
+    // The longest cut of the sentence that fits the label; the word itself always stays.
+    const QFontMetrics plain(ui->Label4->font());
+    QFont boldFont = ui->Label4->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    run::ElidedContext shown;
+    for (int chars = int(context.sentence.size()); chars > 0; chars -= 2) {
+        shown = run::ElideAround(context, chars);
+        if (plain.horizontalAdvance(shown.before) + bold.horizontalAdvance(shown.word)
+                + plain.horizontalAdvance(shown.after) <= ui->Label4->width() - 4)
+            break;
+    }
+    // Rich text only for the bold: every piece of the document's text is escaped, so markup in a
+    // sentence shows as it is written.
+    ui->Label4->setText(QStringLiteral("<span style=\"white-space:pre\">%1<b>%2</b>%3</span>")
+                            .arg(shown.before.toHtmlEscaped(), shown.word.toHtmlEscaped(), shown.after.toHtmlEscaped()));
+    ui->Label4->setToolTip(context.sentence);
 }
 
 void Form2::setMousePointer(int value)
@@ -218,6 +270,17 @@ void Form2::PushButton6_Click()
     trap.run(102, [] { g_cancel = false; });
     trap.run(104, [&] { m_forRestOfRun = true; });
     trap.run(106, [&] { unload(); });
+}
+
+// Add to Dictionary: the word goes into the user's word list at once, and the dialog goes on as
+// Ignore All does. A list that cannot be written is reported and the dialog stays open.
+void Form2::PushButton7_Click()
+{
+    ErrorTrap trap(location("PushButton7_Click"));
+    const QString word = m_word.isEmpty() ? ui->Text1->text() : m_word;
+    if (!trap.run(100, [&] { word::AddToWordList(m_wordListPath, word); }))
+        return;
+    PushButton6_Click();
 }
 
 void Form2::lstLdMatches_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MousePointer.h"
+#include "run/WordContext.h"
 
 #include <QCursor>
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -43,6 +45,15 @@ public:
     QLineEdit *Text1() const;
     QListWidget *lstLdMatches() const;
 
+    // The suspect word in its document and sentence, shown below Cancel: the file name, and the
+    // sentence as plain text with the word in bold, cut down around the word to the window's width.
+    void setContext(const QString &word, const run::WordInContext &context);
+    QLabel *documentLabel() const;
+    QLabel *sentenceLabel() const;
+
+    // Where "Add to Dictionary" writes (the user's own word list unless set otherwise).
+    void setWordListPath(const QString &path) { m_wordListPath = path; }
+
     // True when the answer was given with Change All or Ignore All: it holds for every later
     // occurrence of the same word in this run.
     bool forRestOfRun() const { return m_forRestOfRun; }
@@ -71,6 +82,7 @@ private:
     void PushButton4_Click();
     void PushButton5_Click();
     void PushButton6_Click();
+    void PushButton7_Click();
     void lstLdMatches_Click();
     void lstLdMatches_DblClick();
     void Text1_GotFocus();
@@ -81,6 +93,8 @@ private:
     int m_mousePointer = PointerDefault;
     bool m_forRestOfRun = false;
     bool m_unloaded = false;
+    QString m_word;
+    QString m_wordListPath;
 };
 
 } // namespace orv::correction

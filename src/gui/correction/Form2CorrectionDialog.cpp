@@ -8,7 +8,8 @@
 
 namespace orv::run {
 
-DialogAnswer Form2CorrectionDialog::ask(const QString &word, const QStringList &suggestions)
+DialogAnswer Form2CorrectionDialog::ask(const QString &word, const QStringList &suggestions,
+                                         const WordInContext &context)
 {
     using correction::strCorrection;
     strCorrection() = word; // [202]: what a window closed without a button hands back
@@ -16,6 +17,7 @@ DialogAnswer Form2CorrectionDialog::ask(const QString &word, const QStringList &
     dialog.lstLdMatches()->clear();
     dialog.lstLdMatches()->addItems(suggestions);
     dialog.Text1()->setText(word); // [224]
+    dialog.setContext(word, context);
     DialogRunner::instance().exec(dialog); // [226]
     return DialogAnswer{strCorrection(), dialog.forRestOfRun()};
 }

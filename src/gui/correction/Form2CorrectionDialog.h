@@ -6,11 +6,11 @@ namespace orv::run {
 
 // Asks through the correction dialog Form2: a window is loaded for the word, filled with the
 // suggestions and the word, shown modally through orv::Prompts, and the program-wide answer
-// strCorrection is read back once it has closed.
+// strCorrection is read back once it has closed. Add to Dictionary answers as Ignore All does.
 class Form2CorrectionDialog : public CorrectionDialog
 {
 public:
-    DialogAnswer ask(const QString &word, const QStringList &suggestions) override;
+    DialogAnswer ask(const QString &word, const QStringList &suggestions, const WordInContext &context) override;
 };
 
 } // namespace orv::run

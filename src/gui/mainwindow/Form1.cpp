@@ -14,9 +14,14 @@
 #include "core/Settings.h"
 #include "core/DesktopFolder.h"
 #include "gui/samples/Samples.h"
+#include "word/Dictionaries.h"
+#include "word/Speller.h"
 #include "word/Word1.h"
+#include "word/WordList.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFocusEvent>
@@ -83,6 +88,11 @@ void Form1::setUpControls()
                                 ui->PushButton6})
         button->setFont(buttonFont);
     ui->ProgressBar1->setTextVisible(true);
+    // The language names in the plain weight, so that "English (United Kingdom) - en_GB" fits; the
+    // open list is as wide as its longest name.
+    QFont comboFont = font();
+    comboFont.setBold(false);
+    ui->Combo1->setFont(comboFont);
 
     m_pointerFeedback = new HandPointerFeedback(*this, this);
     for (QWidget *button : {ui->PushButton1, ui->PushButton2, ui->PushButton3, ui->PushButton4, ui->PushButton5,
@@ -125,6 +135,7 @@ void Form1::connectHandlers()
     connect(ui->Option3, &QRadioButton::clicked, this, guarded(&Form1::Option3_Click));
     connect(ui->Option4, &QRadioButton::clicked, this, guarded(&Form1::Option4_Click));
     connect(ui->Text1, &QLineEdit::textChanged, this, guarded(&Form1::Text1_Change));
+    connect(ui->Combo1, &QComboBox::activated, this, guarded(&Form1::Combo1_Click));
 }
 
 // ---- start-up -------------------------------------------------------------------------------
@@ -176,6 +187,8 @@ void Form1::formLoad()
 
     // The default is worked out first: without a desktop the stored folder is not applied either.
     trap.run(142, [&] { setText1(GetSetting(QStringLiteral("Text1"), m_hooks.desktopFolder())); });
+
+    trap.run(142, [&] { loadDictionaryChoice(); });
 
     trap.run(144, [&] { setOptionValue(3, ToBoolean(GetSetting(QStringLiteral("Option3"), QStringLiteral("1")))); });
     trap.run(146, [&] { setOptionValue(4, ToBoolean(GetSetting(QStringLiteral("Option4"), QStringLiteral("0")))); });
@@ -305,8 +318,66 @@ void Form1::PushButton1_Click()
 {
     AddFilesByDialog(ui->ListView1->entries());
 }
+void Form1::loadDictionaryChoice()
+{
+    ui->Combo1->clear();
+    const QList<word::InstalledDictionary> installed = word::FindInstalledDictionaries();
+    for (const word::InstalledDictionary &dictionary : installed)
+        ui->Combo1->addItem(word::DictionaryDisplayName(dictionary.code), dictionary.code);
+    ui->Combo1->view()->setMinimumWidth(ui->Combo1->view()->sizeHintForColumn(0) + 24);
+    const word::DictionaryChoice choice = word::ChooseDictionary(
+        GetSetting(QStringLiteral("Dictionary"), word::DefaultDictionaryCode()), installed);
+    ui->Combo1->setCurrentIndex(ui->Combo1->findData(choice.code));
+    ui->Combo1->setToolTip(ui->Combo1->currentText());
+    if (!choice.note.isEmpty())
+        setProgressText(choice.note);
+}
+
+QComboBox *Form1::combo1() const
+{
+    return ui->Combo1;
+}
+
+QString Form1::dictionaryCode() const
+{
+    return ui->Combo1->currentData().toString();
+}
+
+void Form1::Combo1_Click()
+{
+    ui->Combo1->setToolTip(ui->Combo1->currentText());
+    SaveSetting(QStringLiteral("Dictionary"), dictionaryCode());
+}
+
+void Form1::installSpeller()
+{
+    // The user's own list is read afresh for each run, so words added in the last run count. A list
+    // that cannot be used is reported; the run goes on with what could be read.
+    QStringList words;
+    try {
+        const word::WordList list = word::ReadWordList(word::UserWordListPath(), true);
+        const QString problems = word::DescribeProblems(list);
+        if (!problems.isEmpty())
+            MsgBox(problems);
+        words = list.words;
+    } catch (...) {
+        MsgBox(DescribeException(std::current_exception()) + QStringLiteral(" The run goes on without it."));
+    }
+    const QString code = dictionaryCode().isEmpty() ? word::DefaultDictionaryCode() : dictionaryCode();
+    try {
+        word::Speller::setDefault(word::Speller::withWords(word::Speller::forLanguage(code), words));
+    } catch (...) {
+        // Without a dictionary the run itself reports why it cannot spell.
+        word::Speller::setDefault(nullptr);
+        word::Speller::setDefaultLanguage(code);
+    }
+}
+
 void Form1::PushButton2_Click()
 {
+    // A second click during a run does nothing; the speller stays as the run started with it.
+    if (!m_run || !m_run->runActive())
+        installSpeller();
     if (!m_run) {
         run::WindowControls controls;
         controls.listView1 = &ui->ListView1->entries();

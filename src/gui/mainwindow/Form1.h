@@ -12,6 +12,7 @@
 #include <optional>
 
 class QApplication;
+class QComboBox;
 class QRadioButton;
 
 namespace Ui {
@@ -66,6 +67,11 @@ public:
     QString text1() const;
     bool frame2Enabled() const;
 
+    // The dictionary choice: one entry per installed Hunspell dictionary, its code as item data.
+    QComboBox *combo1() const;
+    // The code of the dictionary the next run uses ("" when none is installed).
+    QString dictionaryCode() const;
+
     // The progress bar: value 0..100 and the status text shown inside it.
     void setProgressValue(int value);
     int progressValue() const;
@@ -93,6 +99,7 @@ public slots:
     void Option4_Click();
     void Text1_Change();
     void Text1_GotFocus();
+    void Combo1_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -108,6 +115,11 @@ private:
     // Sets Text1 as code does; a failure of its change handler goes to the caller.
     void setText1(const QString &text);
     void storeOutputOptions();
+    // Fills Combo1 with the installed dictionaries and selects the stored one, or the fallback
+    // with a note in the status text.
+    void loadDictionaryChoice();
+    // Makes the chosen dictionary, with the user's own word list, the one the run spells with.
+    void installSpeller();
     static void endProgramFromProbe();
 
     std::unique_ptr<Ui::Form1> ui;

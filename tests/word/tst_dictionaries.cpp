@@ -1,0 +1,129 @@
+#include "word/Dictionaries.h"
+
+#include "word/Speller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv::word;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool copyDictionary(const QString &folder, const QString &code, bool withAff = true)
+{
+    QDir().mkpath(folder);
+    const QString source = QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST");
+    return QFile::copy(source + u".dic"_s, folder + u'/' + code + u".dic"_s)
+        && (!withAff || QFile::copy(source + u".aff"_s, folder + u'/' + code + u".aff"_s));
+}
+
+QList<InstalledDictionary> dictionaries(const QStringList &codes)
+{
+    QList<InstalledDictionary> list;
+    for (const QString &code : codes)
+        list.append({code, u"/x/"_s + code + u".aff"_s, u"/x/"_s + code + u".dic"_s});
+    return list;
+}
+
+} // namespace
+
+class TestDictionaries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findsDictionariesInDicpathFirst();
+    void displayNames_data();
+    void displayNames();
+    void choosesTheStoredOrFallsBack_data();
+    void choosesTheStoredOrFallsBack();
+};
+
+void TestDictionaries::findsDictionariesInDicpathFirst()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(u"first"_s);
+    const QString second = dir.filePath(u"second"_s);
+    QVERIFY(copyDictionary(first, u"en_GB"_s));
+    QVERIFY(copyDictionary(second, u"de_AT"_s));
+    QVERIFY(copyDictionary(second, u"en_GB"_s)); // the same code again: the first folder's counts
+    QVERIFY(copyDictionary(first, u"cy_XX"_s, false)); // a .dic without its .aff is no dictionary
+    qputenv("DICPATH", (first + u':' + second).toLocal8Bit());
+    const QList<InstalledDictionary> found = FindInstalledDictionaries();
+    qunsetenv("DICPATH");
+
+    QStringList codes;
+    for (const InstalledDictionary &d : found)
+        codes << d.code;
+    QCOMPARE(codes.count(u"en_GB"_s), 1);
+    QCOMPARE(codes.count(u"de_AT"_s), 1);
+    QVERIFY(!codes.contains(u"cy_XX"_s));
+    QStringList sorted = codes;
+    sorted.sort();
+    QCOMPARE(codes, sorted);
+    for (const InstalledDictionary &d : found) {
+        if (d.code == u"en_GB"_s) {
+            QCOMPARE(d.dicPath, first + u"/en_GB.dic"_s);
+            QCOMPARE(d.affPath, first + u"/en_GB.aff"_s);
+        } else if (d.code == u"de_AT"_s) {
+            QCOMPARE(d.dicPath, second + u"/de_AT.dic"_s);
+        }
+    }
+    // What the list offers, the speller loads from the same place.
+    qputenv("DICPATH", (first + u':' + second).toLocal8Bit());
+    const auto speller = Speller::forLanguage(u"de_AT"_s);
+    qunsetenv("DICPATH");
+    QCOMPARE(speller->dicPath(), second + u"/de_AT.dic"_s);
+}
+
+void TestDictionaries::displayNames_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("British") << u"en_GB"_s << u"English (United Kingdom) - en_GB"_s;
+    QTest::newRow("Australian") << u"en_AU"_s << u"English (Australia) - en_AU"_s;
+    QTest::newRow("Austrian German") << u"de_AT"_s << u"German (Austria) - de_AT"_s;
+    QTest::newRow("language only") << u"fr"_s << u"French - fr"_s;
+    QTest::newRow("unknown to Qt") << u"en_TEST"_s << u"en_TEST"_s;
+    QTest::newRow("not a language") << u"hyph_en_US"_s << u"hyph_en_US"_s;
+}
+
+void TestDictionaries::displayNames()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QCOMPARE(DictionaryDisplayName(code), name);
+}
+
+void TestDictionaries::choosesTheStoredOrFallsBack_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("stored is installed") << u"en_GB"_s << QStringList{u"en_GB"_s, u"en_US"_s} << u"en_GB"_s << QString();
+    QTest::newRow("default") << u"en_US"_s << QStringList{u"en_GB"_s, u"en_US"_s} << u"en_US"_s << QString();
+    QTest::newRow("missing: en_US") << u"de_DE"_s << QStringList{u"en_AU"_s, u"en_US"_s} << u"en_US"_s
+                                    << u"The dictionary de_DE is not installed; using en_US."_s;
+    QTest::newRow("missing, no en_US: first") << u"en_US"_s << QStringList{u"en_AU"_s, u"en_GB"_s} << u"en_AU"_s
+                                              << u"The dictionary en_US is not installed; using en_AU."_s;
+    QTest::newRow("none installed") << u"en_US"_s << QStringList{} << QString()
+                                    << u"No spelling dictionary is installed (looked for en_US and others)."_s;
+}
+
+void TestDictionaries::choosesTheStoredOrFallsBack()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, code);
+    QFETCH(QString, note);
+    const DictionaryChoice choice = ChooseDictionary(stored, dictionaries(installed));
+    QCOMPARE(choice.code, code);
+    QCOMPARE(choice.note, note);
+}
+
+QTEST_GUILESS_MAIN(TestDictionaries)
+#include "tst_dictionaries.moc"
