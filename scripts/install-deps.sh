@@ -9,7 +9,7 @@ packages=(
   libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca
   libsqlite3-dev
   xvfb xauth fonts-liberation
-  libreoffice-writer-nogui
+  libreoffice-writer-nogui python3-uno
   desktop-file-utils appstream
 )
 

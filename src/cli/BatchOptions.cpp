@@ -74,7 +74,15 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                    QStringLiteral("FILE"));
     const QCommandLineOption noCache(QStringLiteral("no-cache"),
                                      QStringLiteral("Asks Hunspell for every suggestion and remembers none."));
-    parser.addOptions({help, version, output, inPlace, ext, lang, words, noUserWords, report, dryRun, jobs, quiet, shard, cache, noCache});
+    const QCommandLineOption trackChanges(QStringLiteral("track-changes"),
+                                          QStringLiteral("Marks every correction as a tracked change (a deletion and "
+                                                         "an insertion) to accept or reject in the word processor."));
+    const QCommandLineOption author(QStringLiteral("author"),
+                                    QStringLiteral("The author of the tracked changes (default: the \"Author\" "
+                                                   "setting, else Orvanite)."),
+                                    QStringLiteral("NAME"));
+    parser.addOptions({help, version, output, inPlace, ext, lang, words, noUserWords, report, dryRun, jobs, quiet, shard, cache, noCache,
+                       trackChanges, author});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -146,6 +154,12 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     options.useCache = !parser.isSet(noCache);
     if (parser.isSet(cache) && !options.useCache)
         return usageError(QStringLiteral("Give at most one of --cache FILE and --no-cache."));
+    options.trackChanges = parser.isSet(trackChanges);
+    options.author = parser.value(author).trimmed();
+    if (parser.isSet(author) && options.author.isEmpty())
+        return usageError(QStringLiteral("--author needs a name."));
+    if (parser.isSet(author) && !options.trackChanges)
+        return usageError(QStringLiteral("--author goes with --track-changes."));
 
     options.dryRun = parser.isSet(dryRun);
     options.quiet = parser.isSet(quiet);

@@ -29,6 +29,8 @@ struct BatchOptions
     // Arguments that are not valid UTF-8, as they arrived in paths (odd bytes turned into U+FFFD),
     // mapped to their raw bytes; filled in from the process's own argument list.
     QHash<QString, QByteArray> undecodablePaths;
+    bool trackChanges = false; // --track-changes
+    QString author;      // --author; "" takes the "Author" setting
 };
 
 // The outcome of reading a command line.

@@ -9,6 +9,7 @@
 #include "core/ProcessFolders.h"
 #include "engine/convert/Workspace.h"
 #include "run/WorkingCopy.h"
+#include "run/TrackChangesSettings.h"
 #include "word/Speller.h"
 #include "word/SuggestionCache.h"
 #include "word/WordList.h"
@@ -223,6 +224,7 @@ int BatchRun::execute()
     std::vector<std::unique_ptr<QTemporaryDir>> workingFolders;
     std::vector<std::unique_ptr<BatchWorker>> workers;
     QStringList folderPaths;
+    const QString author = m_options.trackChanges ? run::RevisionAuthor(m_options.author) : QString();
     for (int i = 0; i < workerCount; ++i) {
         auto folder = std::make_unique<QTemporaryDir>(ProcessFolderTemplate(tempFolder, workingFolderPrefix));
         if (!folder->isValid()) {
@@ -232,7 +234,7 @@ int BatchRun::execute()
         }
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
-            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun}));
+            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author}));
         workingFolders.push_back(std::move(folder));
     }
 

@@ -49,6 +49,8 @@ struct WorkerSettings
     QString outputFolder;  // "" saves over each original
     QString workingFolder; // this worker's own folder for working copies
     bool dryRun = false;
+    bool trackChanges = false;
+    QString author;        // of the tracked changes
 };
 
 // One worker: checks documents from the queue one after another with its own SpellCheckRun (and so
@@ -72,6 +74,8 @@ public:
     run::OutputChoice outputChoice() const override;
     QString outputFolder() const override { return m_settings.outputFolder; }
     bool automaticCorrection() const override { return true; }
+    bool trackChanges() const override { return m_settings.trackChanges; }
+    QString revisionAuthor() const override { return m_settings.author; }
     // DocumentSource: the one document being checked.
     int count() const override { return 1; }
     QString entryText(int position) const override;

@@ -1,16 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The document engine's format-neutral surface. Each format (OOXML WordprocessingML, OpenDocument text,
 // legacy formats through a converter) implements Document and registers an opener; the object model
 // (WordApplication and friends) and the document operations use nothing else.
 namespace orv::word::engine {
+
+// Who made the replacements and when, for documents that record them as tracked changes.
+struct Revision
+{
+    QString author;
+    QDateTime date; // in UTC
+};
 
 // One story of a document: the main text, one text box, a header or a footer.
 class Story
@@ -48,6 +57,13 @@ public:
     // The header and footer that the first page shows; null when there is none.
     virtual Story *currentPageHeader() = 0;
     virtual Story *currentPageFooter() = 0;
+
+    // With a revision, every later replacement is recorded as a tracked deletion of the matched text
+    // followed by a tracked insertion of the correction, by that author at that time, so the word
+    // processor can accept or reject it; a match inside someone's tracked insertion is left alone.
+    // Without one (the default), replacements edit the text in place. A format that cannot record
+    // changes refuses one with orv::Failure.
+    virtual void setRevision(std::optional<Revision> revision);
 
     // Whether a replacement changed the document since it was opened or last saved.
     virtual bool isModified() const = 0;

@@ -187,9 +187,14 @@ QString adjustCase(const QString &matched, const QString &replacement)
     return replacement;
 }
 
+std::vector<TextMatch> wholeWordsInMap(const CharMap &map, const QString &find)
+{
+    return wholeWordMatches(map.text(), map.foldedText(), foldCase(find));
+}
+
 int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged)
 {
-    const std::vector<TextMatch> matches = wholeWordMatches(map.text(), map.foldedText(), foldCase(find));
+    const std::vector<TextMatch> matches = wholeWordsInMap(map, find);
     int count = 0;
     // From the last match to the first, so the earlier positions stay where they were found.
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {

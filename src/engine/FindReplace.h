@@ -59,6 +59,9 @@ std::vector<TextMatch> findWholeWords(const QString &text, const QString &find);
 // capital gives the replacement with a capital first letter; otherwise the replacement as given.
 QString adjustCase(const QString &matched, const QString &replacement);
 
+// The matches of find in the map that are words on their own, judged on the map's own text, in order.
+std::vector<TextMatch> wholeWordsInMap(const CharMap &map, const QString &find);
+
 // Called for each piece a replacement changed, so the format can tidy its markup (drop an element
 // left empty, mark kept spaces); it calls map.detach(piece) when it removes the piece's node.
 using PieceChanged = std::function<void(CharMap &map, int piece)>;

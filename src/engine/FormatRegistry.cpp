@@ -13,6 +13,12 @@
 
 namespace orv::word::engine {
 
+void Document::setRevision(std::optional<Revision> revision)
+{
+    if (revision)
+        throw Failure(QStringLiteral("%1 cannot record corrections as tracked changes.").arg(formatName()));
+}
+
 namespace {
 
 struct Format

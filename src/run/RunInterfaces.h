@@ -39,6 +39,12 @@ public:
     virtual QString outputFolder() const = 0;
     // True: the best-scoring suggestion is taken without asking. False: the correction dialog asks.
     virtual bool automaticCorrection() const = 0;
+    // True: corrections are recorded as tracked changes by revisionAuthor(), for the author to
+    // accept or reject in the word processor. Read once per document.
+    virtual bool trackChanges() const { return false; }
+    virtual QString revisionAuthor() const { return defaultRevisionAuthor(); }
+
+    static QString defaultRevisionAuthor() { return QStringLiteral("Orvanite"); }
 };
 
 // The documents to check, numbered from 1. An entry is read by its position when its turn comes;

@@ -13,7 +13,10 @@
 #include "word/Word1.h"
 #include "word/WordApplication.h"
 
+#include <QDateTime>
+
 #include <memory>
+#include <optional>
 
 namespace orv::run {
 
@@ -61,6 +64,9 @@ public:
     Scan(SpellCheckRun::FrontEnd &frontEnd, ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord)
         : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord)
     {
+        // Every tracked change of a run carries the time it started, to the second.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        m_runStart = now.addMSecs(-now.time().msec());
     }
 
     // CorrectionsFailed: checked to the end, but a correction could not be written to the working
@@ -95,6 +101,8 @@ private:
     QString m_fileName;
     QString m_tempCopyPath;
     QString m_text; // the document's text as read, for the sentence around a word
+    QDateTime m_runStart;
+    std::optional<word::engine::Revision> m_revision; // set while this document's corrections are tracked
     bool m_correctionFailed = false;
     // The best suggestion of the fuzzy choice, kept for the whole run.
     QString m_strBest;
@@ -117,6 +125,9 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_correctionFailed = false;
     m_replacedHere.clear();
     m_changeAllHere.clear();
+    m_revision.reset();
+    if (m_frontEnd.options.trackChanges())
+        m_revision = word::engine::Revision{m_frontEnd.options.revisionAuthor(), m_runStart};
 
     QString fileName;
     m_trap.run(146, [&] { fileName = documentPath.split(PathSeparator).constLast(); });
@@ -286,8 +297,9 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     }
     int places = 0;
     int skipped = 0;
-    const bool applied = m_trap.run(
-        line, [&] { places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm, &skipped); });
+    const bool applied = m_trap.run(line, [&] {
+        places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm, m_revision, &skipped);
+    });
     event.places = places;
     if (applied)
         m_replacedHere.insert(done);

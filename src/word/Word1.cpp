@@ -48,11 +48,15 @@ QString ReadDocumentText(const QString &strPath)
     return text;
 }
 
-int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace, int *boundSkipped)
+int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
+                      const std::optional<engine::Revision> &revision, int *boundSkipped)
 {
     int places = 0;
     const std::unique_ptr<WordApplication> word = WordApplication::create();
     word->Documents().Open(strPath);
+    // Set on every call: the engine keeps parsed documents between calls.
+    if (engine::Document *document = word->ActiveDocument().engineDocument())
+        document->setRevision(revision);
 
     // The main story: the selection lies at its start after opening.
     applyFindSettings(word->Selection().Find(), strFind, strReplace);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/Document.h"
+
 #include <QString>
+
+#include <optional>
 
 // The document operations the run uses. Each call is self-contained: it opens the document
 // through the object model, does its work and releases everything before it returns.
@@ -13,10 +17,12 @@ QString ReadDocumentText(const QString &strPath);
 // Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through the
 // main story, every text box and the header and footer of the first page. The changed document is
 // held in memory for strPath (see WordDocument::HoldChanges): ReadDocumentText and SaveDocumentAs
-// of strPath see it, the file is not written. Returns how many places changed; boundSkipped, when
-// given, receives how many matches were left alone because they lie in content controls bound to
-// data that cannot be resolved.
+// of strPath see it, the file is not written. Returns how many places changed. With a revision,
+// each replacement is recorded as a tracked change by its author at its time (see
+// engine::Document::setRevision). boundSkipped, when given, receives how many matches were left
+// alone because they lie in content controls bound to data that cannot be resolved.
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
+                      const std::optional<engine::Revision> &revision = std::nullopt,
                       int *boundSkipped = nullptr);
 
 // Writes the document at strPath to strNewPath in its own format, atomically; strPath is unchanged.

@@ -29,6 +29,8 @@ public:
     Story *currentPageHeader() override;
     Story *currentPageFooter() override;
     bool isModified() const override;
+    // Recorded in the OpenDocument copy; LibreOffice keeps the tracked changes when it writes the legacy format.
+    void setRevision(std::optional<Revision> revision) override { m_odf->setRevision(std::move(revision)); }
     void saveAs(const QString &path, Compression compression) override;
 
 private:

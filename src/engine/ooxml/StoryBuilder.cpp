@@ -37,6 +37,16 @@ void StoryBuilder::addText(CharMap &map, pugi::xml_node text)
         map.addText(text);
 }
 
+CharMap StoryBuilder::rebuildParagraph(const CharMap &old)
+{
+    m_fields.clear();
+    const CharMap::Piece &mark = old.pieces().back();
+    CharMap map;
+    inlineContent(mark.node, map);
+    map.addFixed(mark.text, mark.node);
+    return map;
+}
+
 bool StoryBuilder::inFieldCode() const
 {
     for (const bool code : m_fields) {

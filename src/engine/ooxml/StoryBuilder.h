@@ -34,6 +34,9 @@ public:
     }
 
     std::vector<CharMap> build(pugi::xml_node container);
+    // The map of one paragraph read afresh after its XML changed; old is its previous map, whose
+    // last piece is the paragraph's mark.
+    CharMap rebuildParagraph(const CharMap &old);
 
 private:
     void blocks(pugi::xml_node container);

@@ -108,7 +108,7 @@ WordDocument::WordDocument(OpcPackage package, QString mainPartName, QString for
     if (names.isStrict())
         m_formatName += QStringLiteral(", Strict Open XML");
 
-    m_main = std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{body}, changeTracker(main), &m_bindings);
+    m_main = std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{body}, changeTracker(main), &m_bindings, m_ids);
     collectTextBoxes(body, main);
 
     // The first section's properties: those of the first paragraph that carries some, else the
@@ -157,6 +157,20 @@ std::function<void()> WordDocument::changeTracker(Part &part)
     };
 }
 
+long long WordDocument::firstFreeRevisionId() const
+{
+    // Revision ids must not repeat within the document; any w:id of a loaded part is avoided.
+    long long highest = 0;
+    for (const auto &part : m_parts) {
+        const std::string id = part->names->w("id");
+        for (const pugi::xpath_node &found : part->xml->root().select_nodes(("//@" + id).c_str())) {
+            const long long value = found.attribute().as_llong();
+            highest = std::max(highest, value);
+        }
+    }
+    return highest + 1;
+}
+
 void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
 {
     const WordNames &names = *part.names;
@@ -179,20 +193,20 @@ void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
                 // Nothing in the chosen branch: text boxes that exist only as the fallback count.
                 for (const pugi::xml_node box : fallback)
                     m_textBoxes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{box},
-                                                                      changeTracker(part), &m_bindings));
+                                                                      changeTracker(part), &m_bindings, m_ids));
                 continue;
             }
             for (size_t i = 0; i < chosen.size(); ++i) {
                 std::vector<pugi::xml_node> copies{chosen[i]};
                 if (chosen.size() == fallback.size())
                     copies.push_back(fallback[i]);
-                m_textBoxes.push_back(std::make_unique<WordStory>(names, copies, changeTracker(part), &m_bindings));
+                m_textBoxes.push_back(std::make_unique<WordStory>(names, copies, changeTracker(part), &m_bindings, m_ids));
             }
             continue;
         }
         if (tag == WordNames::Tag::TxbxContent)
             m_textBoxes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{child},
-                                                              changeTracker(part), &m_bindings));
+                                                              changeTracker(part), &m_bindings, m_ids));
         collectTextBoxes(child, part);
     }
 }
@@ -240,7 +254,7 @@ std::unique_ptr<WordStory> WordDocument::headerFooterStory(const QString &kind, 
     if (!part)
         part = &loadPart(target);
     auto story = std::make_unique<WordStory>(*part->names, std::vector<pugi::xml_node>{part->xml->root()},
-                                             changeTracker(*part), &m_bindings);
+                                             changeTracker(*part), &m_bindings, m_ids);
     return story;
 }
 

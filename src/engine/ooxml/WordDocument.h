@@ -30,6 +30,7 @@ public:
     Story *currentPageHeader() override { return m_header.get(); }
     Story *currentPageFooter() override { return m_footer.get(); }
     bool isModified() const override { return m_modified; }
+    void setRevision(std::optional<Revision> revision) override { m_ids.revision = std::move(revision); }
     void saveAs(const QString &path, Compression compression) override;
 
 private:
@@ -47,12 +48,14 @@ private:
     void collectTextBoxes(pugi::xml_node node, Part &part);
     std::unique_ptr<WordStory> headerFooterStory(const QString &kind, bool header);
     std::function<void()> changeTracker(Part &part);
+    long long firstFreeRevisionId() const;
 
     OpcPackage m_package;
     QString m_mainPartName;
     DataBindings m_bindings;
     QString m_formatName;
     std::vector<std::unique_ptr<Part>> m_parts;
+    RevisionIds m_ids{[this] { return firstFreeRevisionId(); }};
     std::unique_ptr<WordStory> m_main;
     std::vector<std::unique_ptr<WordStory>> m_textBoxes;
     std::unique_ptr<WordStory> m_header;

@@ -28,14 +28,13 @@ bool isFrozen(const CharMap::Piece &piece)
 } // namespace
 
 WordStory::WordStory(const WordNames &names, const std::vector<pugi::xml_node> &containers,
-                     std::function<void()> changed, DataBindings *bindings)
-    : m_names(names), m_changed(std::move(changed)), m_bindings(bindings)
+                     std::function<void()> changed, DataBindings *bindings, RevisionIds &ids)
+    : m_names(names), m_changed(std::move(changed)), m_ids(ids), m_bindings(bindings)
 {
-    StoryBuilder::ControlCheck editable;
     if (bindings)
-        editable = [bindings, &names](pugi::xml_node sdt) { return bindings->editable(sdt, names); };
+        m_editable = [bindings, &names](pugi::xml_node sdt) { return bindings->editable(sdt, names); };
     for (const pugi::xml_node container : containers) {
-        StoryBuilder builder(names, editable);
+        StoryBuilder builder(names, m_editable);
         m_copies.push_back(builder.build(container));
     }
     m_indexes.resize(m_copies.size());
@@ -103,7 +102,9 @@ int WordStory::replaceAll(const QString &find, const QString &replacement)
         tidy(map, piece);
     };
     for (size_t copy = 0; copy < m_copies.size(); ++copy) {
-        const int count = replaceAllInParagraphs(m_copies[copy], m_indexes[copy], find, replacement, tidyPiece);
+        const int count = m_ids.revision
+                              ? recordAll(m_copies[copy], m_indexes[copy], find, replacement)
+                              : replaceAllInParagraphs(m_copies[copy], m_indexes[copy], find, replacement, tidyPiece);
         if (copy == 0)
             total = count;
         if (count > 0) {
@@ -116,6 +117,42 @@ int WordStory::replaceAll(const QString &find, const QString &replacement)
     for (const pugi::xml_node sdt : m_changedControls)
         m_bindings->textChanged(sdt, m_names);
     m_changedControls.clear();
+    return total;
+}
+
+int WordStory::recordAll(std::vector<CharMap> &maps, ParagraphIndex &index, const QString &find,
+                         const QString &replacement)
+{
+    TrackedReplacer replacer(m_names, m_ids);
+    int total = 0;
+    for (const int paragraph : index.candidates(maps, find)) {
+        CharMap &map = maps[size_t(paragraph)];
+        const std::vector<TextMatch> matches = wholeWordsInMap(map, find);
+        if (matches.empty())
+            continue;
+        // Only a paragraph's own map can be read afresh once its runs changed.
+        const CharMap::Piece &mark = map.pieces().back();
+        if (mark.editable || !WordNames::is(mark.node, m_names.p))
+            continue;
+        int count = 0;
+        // From the last match to the first, so the earlier positions stay where they were found.
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            if (!map.isEditable(it->start, it->length) || !replacer.canRecord(map, it->start, it->length))
+                continue;
+            if (m_bindings)
+                noteBoundControl(map.piece(map.pieceAt(it->start)).node);
+            replacer.record(map, it->start, it->length, adjustCase(map.text().mid(it->start, it->length), replacement));
+            ++count;
+        }
+        if (count > 0) {
+            // The replaced text is deleted text now and the correction inserted text: read the
+            // paragraph again, so a later search sees what the word processor shows.
+            StoryBuilder builder(m_names, m_editable);
+            map = builder.rebuildParagraph(map);
+            index.changed(maps, paragraph);
+            total += count;
+        }
+    }
     return total;
 }
 

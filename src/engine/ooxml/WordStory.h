@@ -3,6 +3,8 @@
 #include "engine/CharMap.h"
 #include "engine/ParagraphIndex.h"
 #include "engine/Document.h"
+#include "engine/ooxml/TrackedChanges.h"
+#include "engine/ooxml/StoryBuilder.h"
 #include "engine/ooxml/WordNames.h"
 
 #include <functional>
@@ -20,9 +22,9 @@ class WordStory : public Story
 public:
     // containers: the block containers of the copies (first is the one read). changed is called
     // after a replacement changed the XML. bindings, when given, says which content controls may
-    // be corrected and takes the new text of bound ones.
+    // be corrected and takes the new text of bound ones. ids: the document's tracked-change settings.
     WordStory(const WordNames &names, const std::vector<pugi::xml_node> &containers, std::function<void()> changed,
-              DataBindings *bindings = nullptr);
+              DataBindings *bindings, RevisionIds &ids);
 
     QString text() const override;
     int replaceAll(const QString &find, const QString &replacement) override;
@@ -34,14 +36,18 @@ private:
     void tidy(CharMap &map, int piece);
     int countFrozenMatches(const QString &find) const;
     void noteBoundControl(pugi::xml_node node);
+    int recordAll(std::vector<CharMap> &maps, ParagraphIndex &index, const QString &find,
+                  const QString &replacement);
 
     const WordNames &m_names;
     std::vector<std::vector<CharMap>> m_copies;
     std::vector<ParagraphIndex> m_indexes; // one per copy
     std::function<void()> m_changed;
+    RevisionIds &m_ids;
     mutable QString m_text;
     mutable bool m_textValid = false;
     DataBindings *m_bindings = nullptr;
+    StoryBuilder::ControlCheck m_editable; // from m_bindings: which controls may be corrected
     bool m_hasFrozen = false; // some text lies in controls that may not be edited
     int m_skipped = 0;
     std::vector<pugi::xml_node> m_changedControls; // bound controls the current replace-all changed
