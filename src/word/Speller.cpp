@@ -41,10 +41,16 @@ QString problemWithFiles(const QString &affPath, const QString &dicPath)
     QFile dic(dicPath);
     if (!dic.open(QIODevice::ReadOnly))
         return QStringLiteral("\"%1\" cannot be read: %2").arg(dicPath, dic.errorString());
-    // The word list starts with its approximate word count.
-    bool isNumber = false;
-    const int count = QString::fromLatin1(dic.readLine(64)).trimmed().toInt(&isNumber);
-    if (!isNumber || count < 0)
+    // The word list starts with its approximate word count, read as Hunspell reads it: after a
+    // UTF-8 byte order mark (en_GB's list has one), the leading digits of the first line.
+    QByteArray first = dic.readLine(64);
+    if (first.startsWith("\xEF\xBB\xBF"))
+        first.remove(0, 3);
+    first = first.trimmed();
+    qsizetype digits = 0;
+    while (digits < first.size() && first.at(digits) >= '0' && first.at(digits) <= '9')
+        ++digits;
+    if (digits == 0)
         return QStringLiteral("\"%1\" is not a Hunspell word list (it does not start with a word count)").arg(dicPath);
     QFile aff(affPath);
     if (!aff.open(QIODevice::ReadOnly))

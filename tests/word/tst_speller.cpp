@@ -43,6 +43,8 @@ private slots:
     void failsWithLanguageAndFolders();
     void failsOnBadFiles_data();
     void failsOnBadFiles();
+    void loadsWhatHunspellLoads_data();
+    void loadsWhatHunspellLoads();
     void loadsOncePerProcess();
     void findsLanguageThroughDicpath();
     void answersTheSameFromSeveralThreads();
@@ -259,6 +261,28 @@ void TestSpeller::failsOnBadFiles()
         QVERIFY2(failure.description().contains(dic), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
     }
+}
+
+void TestSpeller::loadsWhatHunspellLoads_data()
+{
+    QTest::addColumn<QByteArray>("dicText");
+    QTest::newRow("plain count") << QByteArray("2\nword\nother\n");
+    QTest::newRow("byte order mark before the count") << QByteArray("\xEF\xBB\xBF" "2\nword\nother\n");
+    QTest::newRow("text after the count") << QByteArray("2 words\r\nword\r\nother\r\n");
+}
+
+void TestSpeller::loadsWhatHunspellLoads()
+{
+    QFETCH(QByteArray, dicText);
+    const QTemporaryDir dir;
+    const QString aff = dir.filePath(QStringLiteral("ok.aff"));
+    const QString dic = dir.filePath(QStringLiteral("ok.dic"));
+    QVERIFY(writeFile(aff, QByteArray("SET UTF-8\n")));
+    QVERIFY(writeFile(dic, dicText));
+    const auto speller = Speller::fromFiles(aff, dic);
+    QVERIFY(speller->isCorrect(QStringLiteral("word")));
+    QVERIFY(speller->isCorrect(QStringLiteral("other")));
+    QVERIFY(!speller->isCorrect(QStringLiteral("wrod")));
 }
 
 void TestSpeller::loadsOncePerProcess()
