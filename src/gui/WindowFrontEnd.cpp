@@ -2,6 +2,7 @@
 
 #include "doclist/DocumentListModel.h"
 #include "core/ErrorReport.h"
+#include "run/TrackChangesSettings.h"
 
 #include <QCoreApplication>
 #include <QtMath>
@@ -53,6 +54,17 @@ QString WindowFrontEnd::outputFolder() const
 bool WindowFrontEnd::automaticCorrection() const
 {
     return m_controls.option2Value();
+}
+
+bool WindowFrontEnd::trackChanges() const
+{
+    return m_controls.check1Value && m_controls.check1Value();
+}
+
+QString WindowFrontEnd::revisionAuthor() const
+{
+    // The "Author" setting when one is stored, else the program's name.
+    return RevisionAuthor();
 }
 
 int WindowFrontEnd::count() const

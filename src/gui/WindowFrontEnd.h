@@ -24,6 +24,7 @@ struct WindowControls
     std::function<bool()> option3Value;      // save into the folder in Text1
     std::function<bool()> option4Value;      // save over the originals
     std::function<QString()> text1;          // the output folder
+    std::function<bool()> check1Value;       // mark corrections as tracked changes
     std::function<void(int)> setProgressValue;
     std::function<void(const QString &)> setProgressText;
 };
@@ -49,6 +50,8 @@ public:
     OutputChoice outputChoice() const override;
     QString outputFolder() const override;
     bool automaticCorrection() const override;
+    bool trackChanges() const override;
+    QString revisionAuthor() const override;
 
     // DocumentSource
     int count() const override;

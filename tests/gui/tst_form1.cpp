@@ -10,9 +10,13 @@
 #include "core/Settings.h"
 #include "gui/mainwindow/Form1.h"
 #include "gui/samples/Samples.h"
+#include "word/Speller.h"
 #include "word/Word1.h"
+#include "engine/ZipPackage.h"
+#include "support/DocxFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -118,6 +122,10 @@ private slots:
     void readableInADarkTheme();
     void dictionaryChoiceIsStoredAndFallsBack_data();
     void dictionaryChoiceIsStoredAndFallsBack();
+    void trackChangesOptionIsStored_data();
+    void trackChangesOptionIsStored();
+    void trackChangesOptionReachesTheRun_data();
+    void trackChangesOptionReachesTheRun();
 };
 
 void TestForm1::designedLayout_data()
@@ -583,9 +591,10 @@ void TestForm1::pointerValuesShowTheirCursors()
     QCOMPARE(s.form->mousePointer(), int(PointerCustom));
     QCOMPARE(s.form->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(s.form->cursor().hotSpot(), QPoint(9, 1));
-    // The bare frame takes the hand back.
+    // The bare frame takes the hand back (right of Frame2, above the tracked-changes check box).
     auto *frame5 = s.child<QGroupBox>("Frame5");
-    QMouseEvent move(QEvent::MouseMove, QPointF(500, 110), frame5->mapToGlobal(QPointF(500, 110)), Qt::NoButton,
+    QVERIFY(!frame5->childAt(500, 60));
+    QMouseEvent move(QEvent::MouseMove, QPointF(500, 60), frame5->mapToGlobal(QPointF(500, 60)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame5, &move);
     QCOMPARE(s.form->mousePointer(), int(PointerDefault));
@@ -724,6 +733,95 @@ void TestForm1::dictionaryChoiceIsStoredAndFallsBack()
     combo->setCurrentIndex(other);
     emit combo->activated(other);
     QCOMPARE(setting("Dictionary"), combo->itemData(other).toString());
+}
+
+void TestForm1::trackChangesOptionIsStored_data()
+{
+    QTest::addColumn<QString>("stored"); // "" leaves the setting unset
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("unset: off") << QString() << false;
+    QTest::newRow("True") << QStringLiteral("True") << true;
+    QTest::newRow("False") << QStringLiteral("False") << false;
+    QTest::newRow("no Boolean: off") << QStringLiteral("sometimes") << false;
+}
+
+void TestForm1::trackChangesOptionIsStored()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, checked);
+    StartUp s;
+    if (!stored.isEmpty())
+        SaveSetting(QStringLiteral("TrackChanges"), stored);
+    s.form->formLoad();
+    auto *check = s.child<QCheckBox>("Check1");
+    QCOMPARE(check->isChecked(), checked);
+    QCOMPARE(s.form->check1Value(), checked);
+    QCOMPARE(check->text().remove(u'&'), QStringLiteral("Mark corrections as tracked changes"));
+    QVERIFY(s.prompts.records.isEmpty());
+    // Reading it at start-up stores nothing; a click stores the new state at once.
+    QCOMPARE(setting("TrackChanges"), stored.isEmpty() ? QStringLiteral("<missing>") : stored);
+    check->click();
+    QCOMPARE(setting("TrackChanges"), checked ? QStringLiteral("False") : QStringLiteral("True"));
+    check->click();
+    QCOMPARE(setting("TrackChanges"), checked ? QStringLiteral("True") : QStringLiteral("False"));
+
+    // It sits in the free part of Option4's row and leaves the designed controls where they were.
+    QCOMPARE(check->parentWidget(), s.child<QGroupBox>("Frame5"));
+    QVERIFY(!check->geometry().intersects(s.child<QRadioButton>("Option4")->geometry()));
+    QVERIFY(!check->geometry().intersects(s.child<QGroupBox>("Frame2")->geometry()));
+    QVERIFY(s.child<QGroupBox>("Frame5")->rect().contains(check->geometry()));
+}
+
+void TestForm1::trackChangesOptionReachesTheRun_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("author"); // the "Author" setting, "" leaves it unset
+    QTest::addColumn<QString>("recordedBy");
+    QTest::newRow("off") << false << QString() << QString();
+    QTest::newRow("on, no author") << true << QString() << QStringLiteral("Orvanite");
+    QTest::newRow("on, Author setting") << true << QStringLiteral("Ann Editor") << QStringLiteral("Ann Editor");
+}
+
+void TestForm1::trackChangesOptionReachesTheRun()
+{
+    QFETCH(bool, on);
+    QFETCH(QString, author);
+    QFETCH(QString, recordedBy);
+    // The test dictionary as en_US, automatic mode, results into a folder of our own.
+    QTemporaryDir dicts;
+    for (const QString &ext : {QStringLiteral(".aff"), QStringLiteral(".dic")})
+        QVERIFY(QFile::copy(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST") + ext, dicts.filePath(QStringLiteral("en_US") + ext)));
+    qputenv("DICPATH", dicts.path().toLocal8Bit());
+    QTemporaryDir work;
+    const QString input = work.filePath(QStringLiteral("letter.docx"));
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+    test::DocxFixture fixture;
+    fixture.paragraphs = {QStringLiteral("We waited untill noon.")};
+    QVERIFY(fixture.write(input));
+
+    StartUp s;
+    SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+    SaveSetting(QStringLiteral("Text1"), work.filePath(QStringLiteral("out")) + u'/');
+    SaveSetting(QStringLiteral("Dictionary"), QStringLiteral("en_US"));
+    if (!author.isEmpty())
+        SaveSetting(QStringLiteral("Author"), author);
+    s.form->formLoad();
+    if (on)
+        s.child<QCheckBox>("Check1")->click();
+    s.form->listView1()->entries().AddDocument(input);
+    s.form->PushButton2_Click();
+    qunsetenv("DICPATH");
+    word::Speller::setDefault(nullptr);
+
+    QCOMPARE(s.prompts.messages().constLast().text, QStringLiteral("Done."));
+    QFile output(work.filePath(QStringLiteral("out/letter.docx")));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    const QByteArray xml = word::engine::ZipPackage(output.readAll(), output.fileName()).read(QStringLiteral("word/document.xml"));
+    QCOMPARE(xml.contains("<w:delText>untill</w:delText>"), on);
+    QCOMPARE(xml.contains("w:author=\"" + recordedBy.toUtf8() + "\""), on);
+    QCOMPARE(xml.count("<w:ins "), on ? 1 : 0);
+    // The text as the word processor shows it (changes accepted) is the corrected text either way.
+    QCOMPARE(word::ReadDocumentText(output.fileName()), QStringLiteral("We waited until noon.\r"));
 }
 
 QTEST_MAIN(TestForm1)

@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/DesktopFolder.h"
 #include "gui/samples/Samples.h"
+#include "run/TrackChangesSettings.h"
 #include "word/Dictionaries.h"
 #include "word/Speller.h"
 #include "word/Word1.h"
@@ -21,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -134,6 +136,7 @@ void Form1::connectHandlers()
     connect(ui->Option2, &QRadioButton::clicked, this, guarded(&Form1::Option2_Click));
     connect(ui->Option3, &QRadioButton::clicked, this, guarded(&Form1::Option3_Click));
     connect(ui->Option4, &QRadioButton::clicked, this, guarded(&Form1::Option4_Click));
+    connect(ui->Check1, &QCheckBox::clicked, this, guarded(&Form1::Check1_Click));
     connect(ui->Text1, &QLineEdit::textChanged, this, guarded(&Form1::Text1_Change));
     connect(ui->Combo1, &QComboBox::activated, this, guarded(&Form1::Combo1_Click));
 }
@@ -192,6 +195,9 @@ void Form1::formLoad()
 
     trap.run(144, [&] { setOptionValue(3, ToBoolean(GetSetting(QStringLiteral("Option3"), QStringLiteral("1")))); });
     trap.run(146, [&] { setOptionValue(4, ToBoolean(GetSetting(QStringLiteral("Option4"), QStringLiteral("0")))); });
+
+    // Off unless stored as on; a stored value that is no Boolean counts as off.
+    trap.run(147, [&] { ui->Check1->setChecked(run::TrackChangesSetting()); });
 
     if (trap.test(148, [&] { return ui->Option3->isChecked(); }))
         trap.run(150, [&] { ui->Frame2->setEnabled(true); });
@@ -280,6 +286,11 @@ void Form1::storeOutputOptions()
     SaveSetting(QStringLiteral("Option3"), BoolText(ui->Option3->isChecked()));
     SaveSetting(QStringLiteral("Option4"), BoolText(ui->Option4->isChecked()));
     ui->Frame2->setEnabled(ui->Option3->isChecked());
+}
+
+void Form1::Check1_Click()
+{
+    run::SaveTrackChangesSetting(ui->Check1->isChecked());
 }
 
 void Form1::Text1_Change()
@@ -386,6 +397,7 @@ void Form1::PushButton2_Click()
         controls.option3Value = [this] { return option3Value(); };
         controls.option4Value = [this] { return option4Value(); };
         controls.text1 = [this] { return text1(); };
+        controls.check1Value = [this] { return check1Value(); };
         controls.setProgressValue = [this](int value) { setProgressValue(value); };
         controls.setProgressText = [this](const QString &text) { setProgressText(text); };
         m_run = std::make_unique<run::WindowFrontEnd>(std::move(controls));
@@ -428,6 +440,11 @@ bool Form1::option3Value() const
 bool Form1::option4Value() const
 {
     return ui->Option4->isChecked();
+}
+
+bool Form1::check1Value() const
+{
+    return ui->Check1->isChecked();
 }
 
 QString Form1::text1() const

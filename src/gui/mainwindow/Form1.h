@@ -64,6 +64,7 @@ public:
     bool option2Value() const; // automatic correction
     bool option3Value() const; // save into the folder in Text1
     bool option4Value() const; // save over the originals
+    bool check1Value() const;  // mark corrections as tracked changes
     QString text1() const;
     bool frame2Enabled() const;
 
@@ -97,6 +98,7 @@ public slots:
     void Option2_Click();
     void Option3_Click();
     void Option4_Click();
+    void Check1_Click();
     void Text1_Change();
     void Text1_GotFocus();
     void Combo1_Click();
