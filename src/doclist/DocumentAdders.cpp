@@ -138,8 +138,12 @@ void AddCommandLinePaths(DocumentListModel &list, const QStringList &paths, cons
 {
     const QDir current(currentFolder);
     QStringList absolute;
-    for (const QString &path : paths)
-        absolute.append(QDir::cleanPath(current.absoluteFilePath(path)));
+    for (const QString &path : paths) {
+        // An empty argument (a launcher's unset %f) names nothing; taken from the current folder it
+        // would add every file there.
+        if (!path.isEmpty())
+            absolute.append(QDir::cleanPath(current.absoluteFilePath(path)));
+    }
     AddDroppedPaths(list, absolute);
 }
 

@@ -45,7 +45,8 @@ QStringList DroppedLocalPaths(const QMimeData *data);
 void AddDroppedPaths(DocumentListModel &list, const QStringList &paths);
 
 // Documents and folders named on the window program's command line (the desktop's "Open With"):
-// added as a drop of the same paths, a relative path taken from currentFolder.
+// added as a drop of the same paths, a relative path taken from currentFolder; an empty one names
+// nothing.
 void AddCommandLinePaths(DocumentListModel &list, const QStringList &paths, const QString &currentFolder);
 
 } // namespace orv

@@ -336,7 +336,7 @@ void DocumentListTest::commandLinePaths()
     makeFile(dir.filePath(u"report.doc"_s));
 
     DocumentList list;
-    AddCommandLinePaths(list.entries(), {u"report.doc"_s, u"./letters/"_s, dir.filePath(u"report.doc"_s)},
+    AddCommandLinePaths(list.entries(), {u"report.doc"_s, QString(), u"./letters/"_s, dir.filePath(u"report.doc"_s)},
                         dir.path());
     QCOMPARE(entries(list), (QStringList{dir.filePath(u"report.doc"_s), dir.filePath(u"letters/a.docx"_s),
                                          dir.filePath(u"letters/old/b.odt"_s), dir.filePath(u"report.doc"_s)}));
