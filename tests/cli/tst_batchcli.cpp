@@ -150,6 +150,10 @@ private slots:
     void wordListsAreCorrectWords();
 
 private:
+    // Waits until the tool has reported its first document done and a working copy of the next one,
+    // named a1.*, exists under folder (not waited for when folder is empty); returns its standard
+    // error so far.
+    QByteArray waitUntilSecondDocumentIsUnderWay(QProcess &process, const QString &folder);
     // Starts the tool with the test dictionary, a private temporary folder and configuration folder.
     // rawLastArgument, when given, is passed last, byte for byte (it need not be valid UTF-8).
     void startBatch(QProcess &process, const QStringList &arguments, const QMap<QString, QString> &extraEnvironment = {},
@@ -639,6 +643,26 @@ void TestBatchCli::memoChangesOnlyAtTheTypos()
     QCOMPARE(reported, expected);
 }
 
+QByteArray TestBatchCli::waitUntilSecondDocumentIsUnderWay(QProcess &process, const QString &folder)
+{
+    // Wake as soon as the progress line is written: waitForReadyRead watches the read channel.
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("[1/") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError();
+    }
+    const auto copyExists = [&folder] {
+        const QStringList copies = snapshot(folder).keys();
+        return std::any_of(copies.begin(), copies.end(), [](const QString &name) { return name.contains(u"a1."_s); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!folder.isEmpty() && !copyExists() && process.state() == QProcess::Running && waited.elapsed() < 60000)
+        QThread::msleep(5);
+    return err;
+}
+
 void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
 {
     // The second document is long, so the interrupt arrives while it is being checked. (A word
@@ -654,22 +678,7 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     QProcess process;
     startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
     QVERIFY(process.waitForStarted());
-    // Wake as soon as the progress line is written: waitForReadyRead watches the read channel.
-    process.setReadChannel(QProcess::StandardError);
-    QByteArray err;
-    while (!err.contains("[1/") && process.state() == QProcess::Running) {
-        process.waitForReadyRead(1000);
-        err += process.readAllStandardError();
-    }
-    // The second document is being checked once its working copy exists.
-    const auto checkingSecond = [this] {
-        const QStringList copies = snapshot(m_tmp).keys();
-        return std::any_of(copies.begin(), copies.end(), [](const QString &name) { return name.contains(u"a1."_s); });
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!checkingSecond() && process.state() == QProcess::Running && waited.elapsed() < 60000)
-        QThread::msleep(5);
+    QByteArray err = waitUntilSecondDocumentIsUnderWay(process, m_tmp);
     const qint64 pid = process.processId();
     QVERIFY2(process.state() == QProcess::Running && pid > 0, err.constData());
     QCOMPARE(::kill(pid_t(pid), SIGINT), 0);
@@ -1142,21 +1151,8 @@ void TestBatchCli::terminateStopsAtOnce()
     QProcess process;
     startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
     QVERIFY(process.waitForStarted());
-    process.setReadChannel(QProcess::StandardError);
-    QByteArray err;
-    while (!err.contains("[1/") && process.state() == QProcess::Running) {
-        process.waitForReadyRead(1000);
-        err += process.readAllStandardError();
-    }
-    // The long document is being checked once its working copy exists.
-    const auto checkingSecond = [&] {
-        const QStringList copies = snapshot(parent).keys();
-        return std::any_of(copies.begin(), copies.end(), [](const QString &name) { return name.contains(u"a1."_s); });
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!conversion && !checkingSecond() && process.state() == QProcess::Running && waited.elapsed() < 60000)
-        QThread::msleep(5);
+    // A conversion's working copy is LibreOffice's, made later; the progress line is enough there.
+    QByteArray err = waitUntilSecondDocumentIsUnderWay(process, conversion ? QString() : parent);
     const qint64 pid = process.processId();
     QVERIFY2(process.state() == QProcess::Running && pid > 0, err.constData());
     QCOMPARE(QDir(parent).entryList(workingFolderPattern, QDir::Dirs).size(), 1);
