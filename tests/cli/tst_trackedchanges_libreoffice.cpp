@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,10 @@ void TrackedChangesLibreOfficeTest::acceptAndRejectAll_data()
 {
     QTest::addColumn<QString>("extension");
     QTest::newRow(".docx") << u"docx"_s;
+    QTest::newRow(".odt") << u"odt"_s;
+    // The legacy formats are worked on as an OpenDocument copy; LibreOffice writes them back.
+    QTest::newRow(".doc") << u"doc"_s;
+    QTest::newRow(".rtf") << u"rtf"_s;
 }
 
 void TrackedChangesLibreOfficeTest::acceptAndRejectAll()
@@ -87,9 +92,20 @@ void TrackedChangesLibreOfficeTest::acceptAndRejectAll()
     if (extension == u"docx"_s) {
         orv::test::DocxFixture fixture{paragraphs, {box}, header, footer};
         QVERIFY(fixture.write(input));
-    } else {
+    } else if (extension == u"odt"_s) {
         orv::test::OdtFixture fixture{paragraphs, {}, {box}, header, footer};
         QVERIFY(fixture.write(input));
+    } else {
+        // A legacy document as LibreOffice writes it from the same text.
+        const QString source = dir.filePath(u"source/memo.odt"_s);
+        QVERIFY(QDir(dir.path()).mkdir(u"source"_s));
+        orv::test::OdtFixture fixture{paragraphs, {}, {box}, header, footer};
+        QVERIFY(fixture.write(source));
+        QProcess convert;
+        convert.start(u"soffice"_s, {u"-env:UserInstallation=file://"_s + dir.filePath(u"convert-profile"_s), u"--headless"_s,
+                                     u"--convert-to"_s, extension, u"--outdir"_s, dir.path(), source});
+        QVERIFY(convert.waitForFinished(300000));
+        QVERIFY2(QFileInfo::exists(input), convert.readAllStandardError().constData());
     }
 
     QString log;
@@ -125,7 +141,27 @@ void TrackedChangesLibreOfficeTest::acceptAndRejectAll()
 
     // With it: a deletion and an insertion for each of the seven corrected places, all by the author given.
     QVERIFY2(accepted.value(u"changes"_s).toInt() == 2 * 7, qPrintable(QString::number(accepted.value(u"changes"_s).toInt())));
-    QCOMPARE(accepted.value(u"authors"_s).toVariant().toStringList(), QStringList{u"Rev Iewer"_s});
+    QStringList authors = accepted.value(u"authors"_s).toVariant().toStringList();
+    if (extension == u"rtf"_s) {
+        // LibreOffice's RTF reader names the header's and footer's changes "0", though the file
+        // gives each change the author: every revision mark points at "Rev Iewer" in the table.
+        authors.removeAll(u"0"_s);
+        QFile file(tracked);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray rtf = file.readAll();
+        const QRegularExpression table(u"\\\\revtbl\\s*((?:\\{[^}]*;\\})+)\\}"_s);
+        const QRegularExpressionMatch found = table.match(QString::fromLatin1(rtf));
+        QVERIFY2(found.hasMatch(), "no revision table");
+        const QStringList names = found.captured(1).mid(1).chopped(2).split(u";}{"_s);
+        const QRegularExpression mark(u"\\\\revauth(?:del)?(\\d+)"_s);
+        int marks = 0;
+        for (const QRegularExpressionMatch &index : mark.globalMatch(QString::fromLatin1(rtf))) {
+            QCOMPARE(names.value(index.captured(1).toInt()), u"Rev Iewer"_s);
+            ++marks;
+        }
+        QVERIFY(marks >= 2 * 7);
+    }
+    QCOMPARE(authors, QStringList{u"Rev Iewer"_s});
     QCOMPARE(accepted.value(u"left"_s).toInt(), 0);
     QCOMPARE(rejected.value(u"left"_s).toInt(), 0);
 

@@ -18,6 +18,9 @@
 
 #include <pugixml.hpp>
 
+#include <map>
+#include <set>
+
 using namespace orv::word::engine;
 
 namespace {
@@ -143,6 +146,95 @@ bool writeRejected(const QString &path, const QString &target, const char *autho
     return writeFile(target, orv::test::StoredZip(entries));
 }
 
+
+const QByteArray OdfNamespaces =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"";
+
+// An .odt whose office:text holds body and, when header is not empty, whose first page's header holds it.
+// The Dublin Core prefix is bound only when body uses it (someone's tracked changes).
+QByteArray odt(const QByteArray &body, const QByteArray &header = {})
+{
+    const QByteArray dc = body.contains("<dc:") ? " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"" : "";
+    const QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + OdfNamespaces
+        + dc + " office:version=\"1.3\"><office:body><office:text>" + body + "</office:text></office:body>"
+          "</office:document-content>";
+    const QByteArray styles = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles " + OdfNamespaces
+        + " office:version=\"1.3\"><office:master-styles><style:master-page style:name=\"Standard\">"
+        + (header.isEmpty() ? QByteArray() : "<style:header>" + header + "</style:header>")
+        + "</style:master-page></office:master-styles></office:document-styles>";
+    return orv::test::StoredZip({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+                                 {QStringLiteral("content.xml"), content},
+                                 {QStringLiteral("styles.xml"), styles}});
+}
+
+struct ByteWriter : pugi::xml_writer
+{
+    QByteArray out;
+    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
+};
+
+// The node as XML (a document: its content).
+QByteArray printed(pugi::xml_node node)
+{
+    ByteWriter writer;
+    node.print(writer, "", pugi::format_raw);
+    return writer.out;
+}
+
+QByteArray innerXml(pugi::xml_node node)
+{
+    QByteArray xml;
+    for (pugi::xml_node child : node.children())
+        xml += printed(child);
+    return xml;
+}
+
+const char *creatorOf(pugi::xml_node region)
+{
+    return region.first_child().child("office:change-info").child_value("dc:creator");
+}
+
+// Rejects the author's changes in one OpenDocument part as a word processor does: the text of their
+// insertions goes, the text of their deletions comes back where its mark stands, and their regions go.
+void rejectOdfChanges(pugi::xml_document &xml, const char *author)
+{
+    std::map<std::string, pugi::xml_node> deletions;
+    std::set<std::string> insertions;
+    std::vector<pugi::xml_node> regions;
+    for (const pugi::xpath_node &found : xml.select_nodes("//text:changed-region")) {
+        const pugi::xml_node region = found.node();
+        if (std::strcmp(creatorOf(region), author) != 0)
+            continue;
+        regions.push_back(region);
+        const std::string id = region.attribute("text:id").value();
+        if (const pugi::xml_node deleted = region.child("text:deletion"))
+            deletions[id] = deleted.child("text:p");
+        else
+            insertions.insert(id);
+    }
+    for (const pugi::xpath_node &found : xml.select_nodes("//text:change | //text:change-start")) {
+        pugi::xml_node mark = found.node();
+        const std::string id = mark.attribute("text:change-id").value();
+        pugi::xml_node parent = mark.parent();
+        if (std::strcmp(mark.name(), "text:change") == 0 && deletions.count(id)) {
+            for (pugi::xml_node child : deletions[id].children())
+                parent.insert_copy_before(child, mark);
+            parent.remove_child(mark);
+        } else if (std::strcmp(mark.name(), "text:change-start") == 0 && insertions.count(id)) {
+            while (mark.next_sibling() && std::strcmp(mark.next_sibling().attribute("text:change-id").value(), id.c_str()) != 0)
+                parent.remove_child(mark.next_sibling());
+            parent.remove_child(mark.next_sibling());
+            parent.remove_child(mark);
+        }
+    }
+    for (const pugi::xml_node region : regions)
+        region.parent().remove_child(region);
+}
+
 } // namespace
 
 class TrackedChangesTest : public QObject
@@ -152,6 +244,9 @@ class TrackedChangesTest : public QObject
 private slots:
     void recordsCorrection_data();
     void recordsCorrection();
+    void recordsCorrectionInOdt_data();
+    void recordsCorrectionInOdt();
+    void offLeavesOutputUnchanged_data();
     void offLeavesOutputUnchanged();
     void refusedByFormatsWithoutRevisions();
 
@@ -270,12 +365,180 @@ void TrackedChangesTest::recordsCorrection()
     QCOMPARE(storyOf(*back, story)->text(), original);
 }
 
+void TrackedChangesTest::recordsCorrectionInOdt_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("story");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("accepted");
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QByteArray>("correctionIn"); // how the element that holds our first correction begins
+    QTest::addColumn<QByteArrayList>("deleted");  // the deletions' text as recorded, sorted
+
+    const QString main = QStringLiteral("main");
+    QTest::newRow("inside one span")
+        << QByteArray("<text:p text:style-name=\"P1\"><text:span text:style-name=\"I\">I recieve it</text:span></text:p>")
+        << QByteArray() << main << "recieve" << "receive" << 1 << "I receive it\r" << "I recieve it\r"
+        << QByteArray("<text:span text:style-name=\"I\">I <text:change ")
+        << QByteArrayList{"<text:span text:style-name=\"I\">recieve</text:span>"};
+    QTest::newRow("across spans: the first character's formatting")
+        << QByteArray("<text:p text:style-name=\"P1\">go <text:span text:style-name=\"B\">re</text:span>cieve now</text:p>")
+        << QByteArray() << main << "recieve" << "receive" << 1 << "go receive now\r" << "go recieve now\r"
+        << QByteArray("<text:span text:style-name=\"B\"><text:change ")
+        << QByteArrayList{"<text:span text:style-name=\"B\">re</text:span>cieve"};
+    QTest::newRow("a tab and a line break around the word")
+        << QByteArray("<text:p><text:tab/>teh<text:line-break/>end</text:p>") << QByteArray() << main << "teh" << "the"
+        << 1 << "\tthe\vend\r" << "\tteh\vend\r" << QByteArray("<text:p><text:tab/><text:change ")
+        << QByteArrayList{"teh"};
+    QTest::newRow("case rules, several matches in a paragraph")
+        << QByteArray("<text:p>Teh cat, TEH dog and teh end; tehran stays.</text:p>") << QByteArray() << main << "teh"
+        << "the" << 3 << "The cat, THE dog and the end; tehran stays.\r" << "Teh cat, TEH dog and teh end; tehran stays.\r"
+        << QByteArray("<text:p><text:change ") << QByteArrayList{"TEH", "Teh", "teh"};
+    QTest::newRow("next to existing changes: someone's insertion is left alone, their ids kept")
+        << QByteArray("<text:tracked-changes>"
+                      "<text:changed-region text:id=\"ct1\"><text:insertion><office:change-info><dc:creator>Ann</dc:creator>"
+                      "<dc:date>2020-01-01T00:00:00</dc:date></office:change-info></text:insertion></text:changed-region>"
+                      "<text:changed-region text:id=\"ct2\"><text:deletion><office:change-info><dc:creator>Ann</dc:creator>"
+                      "<dc:date>2020-01-01T00:00:00</dc:date></office:change-info><text:p>old teh</text:p></text:deletion>"
+                      "</text:changed-region></text:tracked-changes>"
+                      "<text:p><text:change-start text:change-id=\"ct1\"/>Ann's <text:span>teh</text:span> <text:change-end "
+                      "text:change-id=\"ct1\"/><text:change text:change-id=\"ct2\"/>teh end</text:p>")
+        << QByteArray() << main << "teh" << "the" << 1 << "Ann's teh the end\r" << "Ann's teh teh end\r"
+        << QByteArray("<text:p><text:change-start text:change-id=\"ct1\"/>") << QByteArrayList{"teh"};
+    QTest::newRow("text box")
+        << QByteArray("<text:p>body</text:p><text:p><draw:frame text:anchor-type=\"paragraph\"><draw:text-box>"
+                      "<text:p>boxed teh</text:p></draw:text-box></draw:frame></text:p>")
+        << QByteArray() << "text box" << "teh" << "the" << 1 << "boxed the\r" << "boxed teh\r"
+        << QByteArray("<text:p>boxed <text:change ") << QByteArrayList{"teh"};
+    QTest::newRow("header")
+        << QByteArray("<text:p>body teh</text:p>") << QByteArray("<text:p text:style-name=\"Header\">Teh title</text:p>")
+        << "header" << "teh" << "the" << 1 << "The title\r" << "Teh title\r"
+        << QByteArray("<text:p text:style-name=\"Header\"><text:change ") << QByteArrayList{"Teh"};
+}
+
+void TrackedChangesTest::recordsCorrectionInOdt()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, header);
+    QFETCH(QString, story);
+    QFETCH(QString, find);
+    QFETCH(QString, replacement);
+    QFETCH(int, count);
+    QFETCH(QString, accepted);
+    QFETCH(QString, original);
+    QFETCH(QByteArray, correctionIn);
+    QFETCH(QByteArrayList, deleted);
+
+    const QString input = m_temp.filePath(QStringLiteral("in.odt"));
+    const QString output = m_temp.filePath(QStringLiteral("out.odt"));
+    const QString rejected = m_temp.filePath(QStringLiteral("rejected.odt"));
+    QVERIFY(writeFile(input, odt(body, header)));
+    {
+        const std::unique_ptr<Document> document = openDocument(input);
+        document->setRevision(TestRevision);
+        Story *target = storyOf(*document, story);
+        QVERIFY(target);
+        QCOMPARE(target->text(), original);
+        QCOMPARE(target->replaceAll(find, replacement), count);
+        QCOMPARE(target->text(), accepted);
+        // The replaced text is deleted text now: the same correction finds nothing more.
+        QCOMPARE(target->replaceAll(find, replacement), 0);
+        document->saveAs(output, Document::Compression::Full);
+    }
+
+    // Read afresh: deleted text out, inserted text in.
+    const std::unique_ptr<Document> saved = openDocument(output);
+    QCOMPARE(storyOf(*saved, story)->text(), accepted);
+
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const ZipPackage zip(file.readAll(), output);
+    const QString partName = story == QLatin1String("header") ? QStringLiteral("styles.xml") : QStringLiteral("content.xml");
+    const QByteArray part = zip.read(partName);
+    pugi::xml_document xml;
+    // Spaces between elements are text in a paragraph.
+    QVERIFY(xml.load_buffer(part.constData(), size_t(part.size()), pugi::parse_default | pugi::parse_ws_pcdata));
+    // The list opens the story's holder: office:text, or the header itself.
+    const char *holder = story == QLatin1String("header") ? "//style:header" : "//office:text";
+    const pugi::xml_node list = xml.select_node(holder).node().first_child();
+    QCOMPARE(QByteArray(list.name()), QByteArray("text:tracked-changes"));
+
+    // One deletion and one insertion per place, by the author at the run's local time; ids unique.
+    const QByteArray date = TestRevision.date.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8();
+    QByteArrayList ourDeleted;
+    int insertions = 0;
+    QSet<QString> ids;
+    for (const pugi::xml_node region : list.children("text:changed-region")) {
+        const QString id = QString::fromUtf8(region.attribute("text:id").value());
+        QVERIFY2(!ids.contains(id), qPrintable(id));
+        ids.insert(id);
+        if (std::strcmp(creatorOf(region), "Tess Ter") != 0)
+            continue;
+        QCOMPARE(QByteArray(region.attribute("xml:id").value()), id.toUtf8());
+        QCOMPARE(QByteArray(region.first_child().child("office:change-info").child_value("dc:date")), date);
+        const std::string marks = "//*[@text:change-id='" + id.toStdString() + "']";
+        if (const pugi::xml_node deletion = region.child("text:deletion")) {
+            ourDeleted << innerXml(deletion.child("text:p"));
+            QCOMPARE(xml.select_nodes(marks.c_str()).size(), size_t(1)); // its text:change
+        } else {
+            QVERIFY(region.child("text:insertion"));
+            QCOMPARE(xml.select_nodes(marks.c_str()).size(), size_t(2)); // its start and end
+            ++insertions;
+        }
+    }
+    std::sort(ourDeleted.begin(), ourDeleted.end());
+    QCOMPARE(ourDeleted, deleted);
+    QCOMPARE(insertions, count);
+
+    // The first correction sits where the match began, in the element of its first character.
+    pugi::xml_node first;
+    for (const pugi::xpath_node &found : xml.select_nodes("//text:change")) {
+        const std::string region = "//text:changed-region[@text:id='" + std::string(found.node().attribute("text:change-id").value()) + "']";
+        if (std::strcmp(creatorOf(xml.select_node(region.c_str()).node()), "Tess Ter") == 0) {
+            first = found.node();
+            break;
+        }
+    }
+    QVERIFY(first);
+    const QByteArray holderXml = printed(first.parent());
+    QVERIFY2(holderXml.startsWith(correctionIn), holderXml.constData());
+
+    // Every change of the author rejected gives the original text back.
+    rejectOdfChanges(xml, "Tess Ter");
+    const QByteArray rejectedPart = printed(xml);
+    QList<QPair<QString, QByteArray>> entries;
+    for (const QString &name : {QStringLiteral("mimetype"), QStringLiteral("content.xml"), QStringLiteral("styles.xml")})
+        entries.append({name, name == partName ? rejectedPart : zip.read(name)});
+    QVERIFY(writeFile(rejected, orv::test::StoredZip(entries)));
+    const std::unique_ptr<Document> back = openDocument(rejected);
+    QCOMPARE(storyOf(*back, story)->text(), original);
+}
+
+void TrackedChangesTest::offLeavesOutputUnchanged_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QByteArray>("revisionMarkup");
+    QTest::newRow(".docx") << QStringLiteral("docx")
+                           << docx("<w:p><w:r><w:t>teh one</w:t></w:r><w:r><w:t xml:space=\"preserve\"> and teh</w:t>"
+                                   "</w:r></w:p>")
+                           << QByteArray("w:del");
+    QTest::newRow(".odt") << QStringLiteral("odt")
+                          << odt("<text:p>teh one<text:span text:style-name=\"B\"> and teh</text:span></text:p>")
+                          << QByteArray("text:tracked-changes");
+}
+
 void TrackedChangesTest::offLeavesOutputUnchanged()
 {
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, package);
+    QFETCH(QByteArray, revisionMarkup);
     // A document that had a revision set and then none writes exactly what one never set writes.
-    const QByteArray body = "<w:p><w:r><w:t>teh one</w:t></w:r><w:r><w:t xml:space=\"preserve\"> and teh</w:t></w:r></w:p>";
-    const QString input = m_temp.filePath(QStringLiteral("plain.docx"));
-    QVERIFY(writeFile(input, docx(body)));
+    const QString input = m_temp.filePath(QStringLiteral("plain.") + extension);
+    QVERIFY(writeFile(input, package));
     QByteArray outputs[2];
     for (int i = 0; i < 2; ++i) {
         const std::unique_ptr<Document> document = openDocument(input);
@@ -284,14 +547,14 @@ void TrackedChangesTest::offLeavesOutputUnchanged()
             document->setRevision(std::nullopt);
         }
         QCOMPARE(document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 2);
-        const QString output = m_temp.filePath(QStringLiteral("plain-%1.docx").arg(i));
+        const QString output = m_temp.filePath(QStringLiteral("plain-%1.").arg(i) + extension);
         document->saveAs(output, Document::Compression::Full);
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
         outputs[i] = file.readAll();
     }
     QCOMPARE(outputs[1], outputs[0]);
-    QVERIFY(!outputs[0].contains("w:del"));
+    QVERIFY(!outputs[0].contains(revisionMarkup));
 }
 
 void TrackedChangesTest::refusedByFormatsWithoutRevisions()

@@ -181,7 +181,8 @@ std::function<void()> OdfDocument::markChanged(Part &part)
 Story &OdfDocument::mainStory()
 {
     if (!m_main)
-        m_main = std::make_unique<OdfStory>(*m_content.names, officeText(), markChanged(m_content));
+        m_main = std::make_unique<OdfStory>(*m_content.names, officeText(), markChanged(m_content), m_revisions,
+                                            officeText());
     return *m_main;
 }
 
@@ -199,7 +200,8 @@ std::vector<Story *> OdfDocument::textBoxes()
                 if (child.type() != pugi::node_element)
                     continue;
                 if (OdfNames::is(child, n.textBox) || OdfNames::is(child, n.customShape))
-                    stories.push_back(std::make_unique<OdfStory>(n, child, markChanged(m_content)));
+                    stories.push_back(
+                        std::make_unique<OdfStory>(n, child, markChanged(m_content), m_revisions, officeText()));
                 else if (OdfNames::is(child, n.trackedChanges) || OdfNames::is(child, n.note)
                          || OdfNames::is(child, n.annotation))
                     continue;
@@ -311,9 +313,33 @@ void OdfDocument::loadHeaderAndFooter()
         return element;
     };
     if (const pugi::xml_node header = shown(n.headerFirst, n.header))
-        m_header = std::make_unique<OdfStory>(n, header, markChanged(part));
+        m_header = std::make_unique<OdfStory>(n, header, markChanged(part), m_revisions, header);
     if (const pugi::xml_node footer = shown(n.footerFirst, n.footer))
-        m_footer = std::make_unique<OdfStory>(n, footer, markChanged(part));
+        m_footer = std::make_unique<OdfStory>(n, footer, markChanged(part), m_revisions, footer);
+}
+
+QSet<QString> OdfDocument::takenIds()
+{
+    // Change ids share their values with xml:id, which must be unique; any id-like attribute
+    // of the loaded parts is avoided.
+    QSet<QString> taken;
+    const auto collect = [&taken](pugi::xml_node node, auto &&self) -> void {
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            for (const pugi::xml_attribute attribute : child.attributes()) {
+                const char *name = attribute.name();
+                const size_t length = std::strlen(name);
+                if (length >= 2 && std::strcmp(name + length - 2, "id") == 0)
+                    taken.insert(QString::fromUtf8(attribute.value()));
+            }
+            self(child, self);
+        }
+    };
+    collect(m_content.xml->root(), collect);
+    if (const Part &styles = stylesPart(); styles.xml && &styles != &m_content)
+        collect(styles.xml->root(), collect);
+    return taken;
 }
 
 Story *OdfDocument::currentPageHeader()

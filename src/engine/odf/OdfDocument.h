@@ -5,6 +5,7 @@
 #include "engine/ZipPackage.h"
 #include "engine/odf/OdfNames.h"
 #include "engine/odf/OdfStory.h"
+#include "engine/odf/OdfTrackedChanges.h"
 
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ public:
     Story *currentPageHeader() override;
     Story *currentPageFooter() override;
     bool isModified() const override { return m_modified; }
+    void setRevision(std::optional<Revision> revision) override { m_revisions.revision = std::move(revision); }
     void saveAs(const QString &path, Compression compression) override;
 
 private:
@@ -50,6 +52,7 @@ private:
     pugi::xml_node officeText() const;
     void loadHeaderAndFooter();
     QString firstPageMasterName();
+    QSet<QString> takenIds();
 
     QString m_path;
     QString m_formatName;
@@ -57,6 +60,7 @@ private:
     Part m_content;
     Part m_styles; // unused for a flat document
     bool m_modified = false;
+    OdfRevisions m_revisions{[this] { return takenIds(); }};
 
     std::unique_ptr<OdfStory> m_main;
     std::optional<std::vector<std::unique_ptr<OdfStory>>> m_textBoxes;

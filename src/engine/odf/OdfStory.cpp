@@ -5,8 +5,10 @@
 
 namespace orv::word::engine::odf {
 
-OdfStory::OdfStory(const OdfNames &names, pugi::xml_node container, std::function<void()> changed)
-    : m_names(names), m_paragraphs(OdfStoryBuilder(names).build(container)), m_changed(std::move(changed))
+OdfStory::OdfStory(const OdfNames &names, pugi::xml_node container, std::function<void()> changed,
+                   OdfRevisions &revisions, pugi::xml_node holder)
+    : m_names(names), m_paragraphs(OdfStoryBuilder(names).build(container)), m_changed(std::move(changed)),
+      m_revisions(revisions), m_container(container), m_holder(holder)
 {
 }
 
@@ -29,13 +31,50 @@ int OdfStory::replaceAll(const QString &find, const QString &replacement)
 {
     const PieceChanged tidyPiece = [this](CharMap &map, int piece) { tidy(map, piece); };
     int count = 0;
-    count += replaceAllInParagraphs(m_paragraphs, m_index, find, replacement, tidyPiece);
+    count += m_revisions.revision ? recordAll(find, replacement)
+                                  : replaceAllInParagraphs(m_paragraphs, m_index, find, replacement, tidyPiece);
     if (count > 0) {
         m_textValid = false;
         if (m_changed)
             m_changed();
     }
     return count;
+}
+
+int OdfStory::recordAll(const QString &find, const QString &replacement)
+{
+    if (!m_inserted) {
+        m_inserted.emplace();
+        m_inserted->collect(m_names, m_holder, m_container);
+    }
+    OdfTrackedReplacer replacer(m_names, m_holder, m_revisions, *m_inserted);
+    int total = 0;
+    for (const int paragraph : m_index.candidates(m_paragraphs, find)) {
+        CharMap &map = m_paragraphs[size_t(paragraph)];
+        const std::vector<TextMatch> matches = wholeWordsInMap(map, find);
+        if (matches.empty())
+            continue;
+        // Only a paragraph's own map can be read afresh once its text changed.
+        const CharMap::Piece &mark = map.pieces().back();
+        if (mark.editable || !(OdfNames::is(mark.node, m_names.p) || OdfNames::is(mark.node, m_names.h)))
+            continue;
+        int count = 0;
+        // From the last match to the first, so the earlier positions stay where they were found.
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            if (!map.isEditable(it->start, it->length) || !replacer.canRecord(map, it->start, it->length))
+                continue;
+            replacer.record(map, it->start, it->length, adjustCase(map.text().mid(it->start, it->length), replacement));
+            ++count;
+        }
+        if (count > 0) {
+            // The replaced text is in the deletion record now and the correction in the paragraph:
+            // read it again, so a later search sees what the word processor shows.
+            map = OdfStoryBuilder(m_names).rebuildParagraph(map);
+            m_index.changed(m_paragraphs, paragraph);
+            total += count;
+        }
+    }
+    return total;
 }
 
 void OdfStory::tidy(CharMap &map, int piece)

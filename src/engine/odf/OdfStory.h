@@ -4,8 +4,10 @@
 #include "engine/ParagraphIndex.h"
 #include "engine/Document.h"
 #include "engine/odf/OdfNames.h"
+#include "engine/odf/OdfTrackedChanges.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orv::word::engine::odf {
@@ -15,19 +17,26 @@ class OdfStory : public Story
 {
 public:
     // container: the element whose paragraphs make the story. changed is called after a
-    // replacement changed the XML.
-    OdfStory(const OdfNames &names, pugi::xml_node container, std::function<void()> changed);
+    // replacement changed the XML. revisions: the document's tracked-change settings; holder: the
+    // element whose tracked-changes list records this story's changes.
+    OdfStory(const OdfNames &names, pugi::xml_node container, std::function<void()> changed,
+             OdfRevisions &revisions, pugi::xml_node holder);
 
     QString text() const override;
     int replaceAll(const QString &find, const QString &replacement) override;
 
 private:
     void tidy(CharMap &map, int piece);
+    int recordAll(const QString &find, const QString &replacement);
 
     const OdfNames &m_names;
     std::vector<CharMap> m_paragraphs;
     ParagraphIndex m_index;
     std::function<void()> m_changed;
+    OdfRevisions &m_revisions;
+    pugi::xml_node m_container;
+    pugi::xml_node m_holder;
+    std::optional<InsertedText> m_inserted; // found at the first recorded replacement
     mutable QString m_text;
     mutable bool m_textValid = false;
 };

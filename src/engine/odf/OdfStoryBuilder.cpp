@@ -72,6 +72,15 @@ std::vector<CharMap> OdfStoryBuilder::build(pugi::xml_node container)
     return m_maps.take();
 }
 
+CharMap OdfStoryBuilder::rebuildParagraph(const CharMap &old)
+{
+    const CharMap::Piece &mark = old.pieces().back();
+    CharMap map;
+    inlineContent(mark.node, map);
+    map.addFixed(mark.text, mark.node);
+    return map;
+}
+
 void OdfStoryBuilder::blocks(pugi::xml_node container)
 {
     const OdfNames &n = m_names;

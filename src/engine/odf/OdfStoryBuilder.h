@@ -24,6 +24,8 @@ public:
     explicit OdfStoryBuilder(const OdfNames &names) : m_names(names) {}
 
     std::vector<CharMap> build(pugi::xml_node container);
+    // The map of a paragraph of an earlier build read again from its XML, keeping its mark.
+    CharMap rebuildParagraph(const CharMap &old);
 
 private:
     void blocks(pugi::xml_node container);
