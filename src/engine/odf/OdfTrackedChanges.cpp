@@ -38,10 +38,29 @@ QString OdfRevisions::nextId()
         m_used = m_taken ? m_taken() : QSet<QString>();
     QString id;
     do {
-        id = QStringLiteral("ct%1").arg(m_next++);
-    } while (m_used->contains(id));
-    m_used->insert(id);
+        id = QStringLiteral("ct") + QString::number(m_next++);
+    } while (!m_used->isEmpty() && m_used->contains(id));
+    // Ids handed out here count up and never meet again; only the document's own need checking.
     return id;
+}
+
+const QByteArray &OdfRevisions::authorText()
+{
+    if (m_authorText.isEmpty() || m_authorFor != revision->author) {
+        m_authorFor = revision->author;
+        m_authorText = revision->author.toUtf8();
+    }
+    return m_authorText;
+}
+
+const QByteArray &OdfRevisions::dateText()
+{
+    // Worked out once per revision: a zone conversion for every change would show in long runs.
+    if (m_dateText.isEmpty() || m_datedFor != revision->date) {
+        m_datedFor = revision->date;
+        m_dateText = revision->date.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8();
+    }
+    return m_dateText;
 }
 
 void InsertedText::collect(const OdfNames &n, pugi::xml_node holder, pugi::xml_node container)
@@ -81,8 +100,6 @@ OdfTrackedReplacer::OdfTrackedReplacer(const OdfNames &names, pugi::xml_node hol
                                        InsertedText &inserted)
     : m_names(names), m_holder(holder), m_revisions(revisions), m_inserted(inserted)
 {
-    // As LibreOffice writes it: the local time of the change, to the second, without a zone.
-    m_date = m_revisions.revision->date.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
 bool OdfTrackedReplacer::canRecord(const CharMap &map, int start, int length) const
@@ -157,8 +174,8 @@ pugi::xml_node OdfTrackedReplacer::addRegion(const char *kind, const QString &id
     region.append_attribute(m_names.text("id").c_str()).set_value(id.toUtf8().constData());
     pugi::xml_node change = region.append_child(m_names.text(kind).c_str());
     pugi::xml_node info = change.append_child(m_names.office("change-info").c_str());
-    info.append_child((dc + "creator").c_str()).text().set(m_revisions.revision->author.toUtf8().constData());
-    info.append_child((dc + "date").c_str()).text().set(m_date.toUtf8().constData());
+    info.append_child((dc + "creator").c_str()).text().set(m_revisions.authorText().constData());
+    info.append_child((dc + "date").c_str()).text().set(m_revisions.dateText().constData());
     return change;
 }
 

@@ -23,9 +23,16 @@ public:
 
     std::optional<Revision> revision;
     QString nextId();
+    // The revision's date as LibreOffice writes it: local time to the second, without a zone.
+    const QByteArray &dateText();
+    const QByteArray &authorText();
 
 private:
     std::function<QSet<QString>()> m_taken;
+    QString m_authorFor;
+    QByteArray m_authorText;
+    QDateTime m_datedFor;
+    QByteArray m_dateText;
     std::optional<QSet<QString>> m_used;
     int m_next = 1;
 };
@@ -76,7 +83,6 @@ private:
     InsertedText &m_inserted;
     pugi::xml_node m_list;
     std::optional<std::string> m_dc;
-    QString m_date;
 };
 
 } // namespace orv::word::engine::odf

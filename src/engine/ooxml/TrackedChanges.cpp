@@ -42,6 +42,16 @@ long long RevisionIds::next()
     return m_next++;
 }
 
+const QByteArray &RevisionIds::dateText()
+{
+    // Worked out once per revision rather than for every change.
+    if (m_dateText.isEmpty() || m_datedFor != revision->date) {
+        m_datedFor = revision->date;
+        m_dateText = revision->date.toUTC().toString(Qt::ISODate).toUtf8();
+    }
+    return m_dateText;
+}
+
 bool TrackedReplacer::canRecord(const CharMap &map, int start, int length) const
 {
     const int first = map.pieceAt(start);
@@ -115,8 +125,7 @@ void TrackedReplacer::stamp(pugi::xml_node change) const
 {
     change.append_attribute(m_names.w("id").c_str()).set_value(m_ids.next());
     change.append_attribute(m_names.w("author").c_str()).set_value(m_ids.revision->author.toUtf8().constData());
-    const QString date = m_ids.revision->date.toUTC().toString(Qt::ISODate);
-    change.append_attribute(m_names.w("date").c_str()).set_value(date.toUtf8().constData());
+    change.append_attribute(m_names.w("date").c_str()).set_value(m_ids.dateText().constData());
 }
 
 void TrackedReplacer::record(const CharMap &map, int start, int length, const QString &replacement)

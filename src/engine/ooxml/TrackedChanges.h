@@ -19,8 +19,12 @@ public:
 
     std::optional<Revision> revision;
     long long next();
+    // The revision's date as w:date: UTC to the second, with the zone "Z".
+    const QByteArray &dateText();
 
 private:
+    QDateTime m_datedFor;
+    QByteArray m_dateText;
     std::function<long long()> m_firstFree;
     long long m_next = -1;
 };
