@@ -70,6 +70,8 @@ void TrackedChangesLibreOfficeTest::acceptAndRejectAll_data()
     QTest::addColumn<QString>("extension");
     QTest::newRow(".docx") << u"docx"_s;
     QTest::newRow(".odt") << u"odt"_s;
+    // One XML file: the header's and footer's lists sit in the same part as the text's.
+    QTest::newRow(".fodt") << u"fodt"_s;
     // The legacy formats are worked on as an OpenDocument copy; LibreOffice writes them back.
     QTest::newRow(".doc") << u"doc"_s;
     QTest::newRow(".rtf") << u"rtf"_s;
@@ -96,7 +98,7 @@ void TrackedChangesLibreOfficeTest::acceptAndRejectAll()
         orv::test::OdtFixture fixture{paragraphs, {}, {box}, header, footer};
         QVERIFY(fixture.write(input));
     } else {
-        // A legacy document as LibreOffice writes it from the same text.
+        // A flat or legacy document as LibreOffice writes it from the same text.
         const QString source = dir.filePath(u"source/memo.odt"_s);
         QVERIFY(QDir(dir.path()).mkdir(u"source"_s));
         orv::test::OdtFixture fixture{paragraphs, {}, {box}, header, footer};
