@@ -408,6 +408,15 @@ void TrackedChangesTest::recordsCorrectionInOdt_data()
                       "text:change-id=\"ct1\"/><text:change text:change-id=\"ct2\"/>teh end</text:p>")
         << QByteArray() << main << "teh" << "the" << 1 << "Ann's teh the end\r" << "Ann's teh teh end\r"
         << QByteArray("<text:p><text:change-start text:change-id=\"ct1\"/>") << QByteArrayList{"teh"};
+    QTest::newRow("someone's insertion over two paragraphs, its region named by xml:id only")
+        << QByteArray("<text:tracked-changes><text:changed-region xml:id=\"ins7\"><text:insertion><office:change-info>"
+                      "<dc:creator>Ann</dc:creator><dc:date>2020-01-01T00:00:00</dc:date></office:change-info>"
+                      "</text:insertion></text:changed-region></text:tracked-changes>"
+                      "<text:p>teh <text:change-start text:change-id=\"ins7\"/>Ann's teh</text:p>"
+                      "<text:p>still Ann's teh<text:change-end text:change-id=\"ins7\"/> teh</text:p>")
+        << QByteArray() << main << "teh" << "the" << 2 << "the Ann's teh\rstill Ann's teh the\r"
+        << "teh Ann's teh\rstill Ann's teh teh\r" << QByteArray("<text:p><text:change ")
+        << QByteArrayList{"teh", "teh"};
     QTest::newRow("text box")
         << QByteArray("<text:p>body</text:p><text:p><draw:frame text:anchor-type=\"paragraph\"><draw:text-box>"
                       "<text:p>boxed teh</text:p></draw:text-box></draw:frame></text:p>")

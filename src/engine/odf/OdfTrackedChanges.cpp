@@ -34,12 +34,12 @@ pugi::xml_node appendShallowCopy(pugi::xml_node parent, pugi::xml_node element)
 
 QString OdfRevisions::nextId()
 {
-    if (!m_used)
-        m_used = m_taken ? m_taken() : QSet<QString>();
+    if (!m_documentIds)
+        m_documentIds = m_taken ? m_taken() : QSet<QString>();
     QString id;
     do {
         id = QStringLiteral("ct") + QString::number(m_next++);
-    } while (!m_used->isEmpty() && m_used->contains(id));
+    } while (!m_documentIds->isEmpty() && m_documentIds->contains(id));
     // Ids handed out here count up and never meet again; only the document's own need checking.
     return id;
 }
@@ -69,8 +69,12 @@ void InsertedText::collect(const OdfNames &n, pugi::xml_node holder, pugi::xml_n
     const std::string changeId = n.text("change-id");
     QSet<QByteArray> insertions;
     for (const pugi::xml_node region : list.children()) {
+        // Writers give the region's id as text:id, as xml:id, or both.
+        pugi::xml_attribute id = region.attribute(n.text("id").c_str());
+        if (!id)
+            id = region.attribute("xml:id");
         if (region.child(n.text("insertion").c_str()))
-            insertions.insert(QByteArray(region.attribute(n.text("id").c_str()).value()));
+            insertions.insert(QByteArray(id.value()));
     }
     if (insertions.isEmpty())
         return;

@@ -33,7 +33,7 @@ private:
     QByteArray m_authorText;
     QDateTime m_datedFor;
     QByteArray m_dateText;
-    std::optional<QSet<QString>> m_used;
+    std::optional<QSet<QString>> m_documentIds; // ids the document had before any of ours
     int m_next = 1;
 };
 
