@@ -5,6 +5,8 @@
 #include "core/ErrorReport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
@@ -14,7 +16,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <mutex>
 #include <csignal>
+#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,12 +28,55 @@ namespace orv::word::engine::convert {
 namespace {
 // The process group of the conversion under way (conversions run one at a time), or 0.
 std::atomic<qint64> g_runningGroup{0};
+// Held while a conversion starts, until its group is known, so that killRunning() never misses a
+// process that is being started; once the program is stopping, no conversion starts.
+std::mutex g_startMutex;
+bool g_stopping = false;
+
+// Whether a process of the group is still running: not yet gone, and not a zombie waiting for its
+// parent (a zombie holds no files and runs nothing).
+bool groupIsRunning(pid_t group)
+{
+    if (::kill(-group, 0) != 0)
+        return false;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return false;
+    bool running = false;
+    while (const dirent *entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QLatin1String(entry->d_name)));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so fields count from its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group && fields.at(0) != "Z") {
+            running = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return running;
+}
+
 } // namespace
 
 void LibreOffice::killRunning()
 {
-    if (const qint64 group = g_runningGroup.load())
-        ::kill(pid_t(-group), SIGKILL);
+    const std::lock_guard<std::mutex> lock(g_startMutex);
+    g_stopping = true;
+    const pid_t group = pid_t(g_runningGroup.load());
+    if (group == 0)
+        return;
+    ::kill(-group, SIGKILL);
+    // SIGKILL takes effect as each process next runs, which on a busy machine can be a moment later:
+    // wait for that (a little), so that whoever stopped this program finds no LibreOffice left.
+    QElapsedTimer waited;
+    waited.start();
+    while (groupIsRunning(group) && waited.elapsed() < 2000)
+        ::usleep(2000);
 }
 
 QString LibreOffice::findProgram()
@@ -92,8 +139,7 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
                          + arguments);
     // LibreOffice's own temporary files go inside the workspace, so that they go with it even when
     // a conversion is killed before LibreOffice can remove them.
-    const QString temporary = QDir(Workspace::instance().profileDir()).filePath(QStringLiteral("../tmp"));
-    QDir().mkpath(temporary);
+    const QString temporary = Workspace::instance().temporaryDir();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), QDir::cleanPath(temporary));
     process.setProcessEnvironment(environment);
@@ -106,12 +152,16 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
         if (::getppid() != parent) // this process died before the signal was set up
             ::raise(SIGKILL);
     });
+    std::unique_lock<std::mutex> starting(g_startMutex);
+    if (g_stopping)
+        throw Failure(QStringLiteral("LibreOffice was not started: the program is stopping"));
     process.start();
     if (!process.waitForStarted(int(m_timeout.count())))
         throw Failure(QStringLiteral("LibreOffice (%1) could not be started: %2").arg(m_program, process.errorString()));
 
     const qint64 group = process.processId();
     g_runningGroup.store(group);
+    starting.unlock();
     struct Forget {
         ~Forget() { g_runningGroup.store(0); }
     } forget;

@@ -37,8 +37,9 @@ public:
     QString convert(const QString &input, const QString &outputDir, const QString &extension,
                     const QString &filter) const;
 
-    // Kills the conversion under way, if any, with everything it started; its convert() then
-    // fails. For a program that is stopping at once.
+    // Kills the conversion under way, if any, with everything it started, and waits (two seconds at
+    // most) until none of it runs any more; its convert() then fails. For a program that is
+    // stopping at once.
     static void killRunning();
 
 private:

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -17,6 +18,9 @@ namespace {
 
 // The workspace, once made.
 std::atomic<Workspace *> g_made{nullptr};
+// Held while the workspace is made, and for good once a stopping program has removed it, so that
+// no thread makes a new one in the moment before the program ends.
+std::mutex g_lifeMutex;
 
 // A cached copy lives alone in its scratch folder.
 void removeCopy(const QString &copy)
@@ -47,6 +51,9 @@ bool FileStamp::operator==(const FileStamp &other) const
 
 Workspace &Workspace::instance()
 {
+    if (Workspace *made = g_made.load())
+        return *made;
+    const std::lock_guard<std::mutex> lock(g_lifeMutex);
     static Workspace workspace;
     return workspace;
 }
@@ -80,6 +87,8 @@ Workspace::Workspace() : m_root(newRootTemplate())
 
 void Workspace::removeNow()
 {
+    // Never unlocked: the program ends now, and a thread that was about to make the workspace waits.
+    g_lifeMutex.lock();
     Workspace *workspace = g_made.load();
     if (!workspace)
         return;
@@ -103,6 +112,17 @@ QString Workspace::newScratchDir()
         throw Failure(QStringLiteral("the program is stopping"));
     const QString dir = QDir(m_root.path()).filePath(QStringLiteral("c%1").arg(++m_scratchCount));
     if (!QDir().mkpath(dir))
+        throw Failure(QStringLiteral("cannot create the temporary folder ") + dir);
+    return dir;
+}
+
+QString Workspace::temporaryDir()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_removed)
+        throw Failure(QStringLiteral("the program is stopping"));
+    const QString dir = QDir(m_root.path()).filePath(QStringLiteral("tmp"));
+    if (!m_root.isValid() || !QDir().mkpath(dir))
         throw Failure(QStringLiteral("cannot create the temporary folder ") + dir);
     return dir;
 }

@@ -41,6 +41,9 @@ public:
     QString profileDir() const;
     // A new empty folder inside the workspace; throws orv::Failure when it cannot be made.
     QString newScratchDir();
+    // The folder LibreOffice keeps its own temporary files in, made when needed. Throws orv::Failure
+    // when it cannot be made or the workspace was removed (the program is stopping).
+    QString temporaryDir();
 
     // The live OpenDocument copy for this stamp, if one was made.
     std::optional<QString> cachedCopy(const FileStamp &stamp) const;
@@ -48,7 +51,7 @@ public:
     void forget(const QString &path);
 
     // Removes the workspace folder, if it was made, for a program that is stopping at once (which
-    // runs no destructors); no scratch folder is made after this.
+    // runs no destructors); no workspace or scratch folder is made after this (instance() waits).
     static void removeNow();
 
 private:
