@@ -4,18 +4,10 @@ namespace orv::word::engine::ooxml {
 
 namespace {
 
-bool needsPreserve(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    const auto isSpace = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); };
-    return isSpace(text.front()) || isSpace(text.back()) || text.contains(QLatin1String("  "));
-}
-
 void setText(pugi::xml_node element, const QString &text)
 {
     element.first_child().set_value(text.toUtf8().constData());
-    if (needsPreserve(text) && !element.attribute("xml:space"))
+    if (needsSpacePreserved(text) && !element.attribute("xml:space"))
         element.append_attribute("xml:space").set_value("preserve");
 }
 

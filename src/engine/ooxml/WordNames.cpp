@@ -136,4 +136,12 @@ WordNames::Tag WordNames::tagOf(pugi::xml_node node) const
     return Tag::Other;
 }
 
+bool needsSpacePreserved(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const auto isSpace = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); };
+    return isSpace(text.front()) || isSpace(text.back()) || text.contains(QLatin1String("  "));
+}
+
 } // namespace orv::word::engine::ooxml

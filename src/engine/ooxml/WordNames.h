@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <pugixml.hpp>
 
 #include <array>
@@ -60,5 +62,9 @@ private:
     bool m_strict = false;
     bool m_hasWord = false;
 };
+
+// Whether a w:t holding text needs xml:space="preserve": Word drops leading, trailing and doubled
+// spaces of a text element unless told to keep them.
+bool needsSpacePreserved(const QString &text);
 
 } // namespace orv::word::engine::ooxml

@@ -10,15 +10,6 @@ namespace orv::word::engine::ooxml {
 
 namespace {
 
-// Word drops leading, trailing and doubled spaces of a text element unless told to keep them.
-bool needsPreserve(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    const auto isSpace = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); };
-    return isSpace(text.front()) || isSpace(text.back()) || text.contains(QLatin1String("  "));
-}
-
 // Text that the builder froze: a fixed piece that stands for a text node.
 bool isFrozen(const CharMap::Piece &piece)
 {
@@ -161,7 +152,7 @@ void WordStory::tidy(CharMap &map, int piece)
     const CharMap::Piece &changed = map.piece(piece);
     pugi::xml_node textElement = changed.node.parent();
     if (!changed.text.isEmpty()) {
-        if (needsPreserve(changed.text) && WordNames::is(textElement, m_names.t)) {
+        if (needsSpacePreserved(changed.text) && WordNames::is(textElement, m_names.t)) {
             pugi::xml_attribute space = textElement.attribute("xml:space");
             if (!space)
                 space = textElement.append_attribute("xml:space");
