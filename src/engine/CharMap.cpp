@@ -78,23 +78,34 @@ bool CharMap::isEditable(int start, int length) const
     return true;
 }
 
-std::vector<int> CharMap::replace(int start, int length, const QString &replacement)
+std::vector<CharMap::Share> CharMap::shares(int start, int length) const
 {
-    assert(length > 0 && isEditable(start, length));
     reindex();
     const int first = m_pieceOfChar[size_t(start)];
     const int last = m_pieceOfChar[size_t(start + length - 1)];
-    std::vector<int> changed;
+    std::vector<Share> result;
     for (int p = first; p <= last; ++p) {
-        Piece &piece = m_pieces[size_t(p)];
         const int pieceBegin = m_pieceStart[size_t(p)];
         const int from = std::max(start, pieceBegin) - pieceBegin;
-        const int to = std::min(start + length, pieceBegin + int(piece.text.size())) - pieceBegin;
-        if (to <= from)
-            continue; // an empty piece between two others
-        piece.text.replace(from, to - from, p == first ? replacement : QString());
+        const int to = std::min(start + length, pieceBegin + int(m_pieces[size_t(p)].text.size())) - pieceBegin;
+        if (to > from)
+            result.push_back(Share{p, from, to});
+    }
+    return result;
+}
+
+std::vector<int> CharMap::replace(int start, int length, const QString &replacement)
+{
+    assert(length > 0 && isEditable(start, length));
+    const std::vector<Share> parts = shares(start, length);
+    const int first = parts.front().piece;
+    const int last = parts.back().piece;
+    std::vector<int> changed;
+    for (const Share &share : parts) {
+        Piece &piece = m_pieces[size_t(share.piece)];
+        piece.text.replace(share.from, share.to - share.from, share.piece == first ? replacement : QString());
         piece.node.set_value(piece.text.toUtf8().constData());
-        changed.push_back(p);
+        changed.push_back(share.piece);
     }
     m_text.replace(start, length, replacement);
     m_foldedValid = false;

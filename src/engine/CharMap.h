@@ -41,6 +41,17 @@ public:
     int pieceAt(int position) const;
     int pieceStart(int piece) const;
 
+    // A piece's part of a range of characters: the characters [from, to) of that piece's own text.
+    struct Share
+    {
+        int piece;
+        int from;
+        int to;
+    };
+    // The pieces that hold the characters [start, start + length), in order, each with its part;
+    // empty pieces between them are left out.
+    std::vector<Share> shares(int start, int length) const;
+
     // Whether every character of the range lies in an editable piece.
     bool isEditable(int start, int length) const;
 

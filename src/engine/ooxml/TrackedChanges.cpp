@@ -129,16 +129,8 @@ void TrackedReplacer::record(const CharMap &map, int start, int length, const QS
         int to;
     };
     std::vector<Segment> segments;
-    const int first = map.pieceAt(start);
-    const int last = map.pieceAt(start + length - 1);
-    for (int p = first; p <= last; ++p) {
-        const CharMap::Piece &piece = map.piece(p);
-        const int pieceBegin = map.pieceStart(p);
-        const int from = std::max(start, pieceBegin) - pieceBegin;
-        const int to = std::min(start + length, pieceBegin + int(piece.text.size())) - pieceBegin;
-        if (to > from)
-            segments.push_back(Segment{piece.node.parent(), from, to});
-    }
+    for (const CharMap::Share &share : map.shares(start, length))
+        segments.push_back(Segment{map.piece(share.piece).node.parent(), share.from, share.to});
     if (segments.empty())
         return;
 
