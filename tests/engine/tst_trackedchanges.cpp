@@ -251,8 +251,34 @@ private slots:
     void refusedByFormatsWithoutRevisions();
 
 private:
+    // Records every find in story of input as a tracked change (the story's text checked before and
+    // after, and a second replace-all finding nothing), saves to output, and checks that the story
+    // read afresh from output shows the corrections: deleted text out, inserted text in.
+    void recordAndSave(const QString &input, const QString &output, const QString &story, const QString &find,
+                       const QString &replacement, int count, const QString &original, const QString &accepted);
+
     QTemporaryDir m_temp;
 };
+
+void TrackedChangesTest::recordAndSave(const QString &input, const QString &output, const QString &story,
+                                       const QString &find, const QString &replacement, int count,
+                                       const QString &original, const QString &accepted)
+{
+    {
+        const std::unique_ptr<Document> document = openDocument(input);
+        document->setRevision(TestRevision);
+        Story *target = storyOf(*document, story);
+        QVERIFY(target);
+        QCOMPARE(target->text(), original);
+        QCOMPARE(target->replaceAll(find, replacement), count);
+        QCOMPARE(target->text(), accepted);
+        // The replaced text is deleted text now: the same correction finds nothing more.
+        QCOMPARE(target->replaceAll(find, replacement), 0);
+        document->saveAs(output, Document::Compression::Full);
+    }
+    const std::unique_ptr<Document> saved = openDocument(output);
+    QCOMPARE(storyOf(*saved, story)->text(), accepted);
+}
 
 void TrackedChangesTest::recordsCorrection_data()
 {
@@ -318,24 +344,11 @@ void TrackedChangesTest::recordsCorrection()
     const QString output = m_temp.filePath(QStringLiteral("out.docx"));
     const QString rejected = m_temp.filePath(QStringLiteral("rejected.docx"));
     QVERIFY(writeFile(input, docx(body, header)));
-    {
-        const std::unique_ptr<Document> document = openDocument(input);
-        document->setRevision(TestRevision);
-        Story *target = storyOf(*document, story);
-        QVERIFY(target);
-        QCOMPARE(target->text(), original);
-        QCOMPARE(target->replaceAll(find, replacement), count);
-        QCOMPARE(target->text(), accepted);
-        // The replaced text is deleted text now: the same correction finds nothing more.
-        QCOMPARE(target->replaceAll(find, replacement), 0);
-        document->saveAs(output, Document::Compression::Full);
-    }
-
-    // Read afresh: deleted text out, inserted text in.
-    const std::unique_ptr<Document> saved = openDocument(output);
-    QCOMPARE(storyOf(*saved, story)->text(), accepted);
+    recordAndSave(input, output, story, find, replacement, count, original, accepted);
+    if (QTest::currentTestFailed())
+        return;
     if (story == QLatin1String("text box"))
-        QCOMPARE(saved->textBoxes().size(), size_t(1));
+        QCOMPARE(openDocument(output)->textBoxes().size(), size_t(1));
 
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -445,22 +458,9 @@ void TrackedChangesTest::recordsCorrectionInOdt()
     const QString output = m_temp.filePath(QStringLiteral("out.odt"));
     const QString rejected = m_temp.filePath(QStringLiteral("rejected.odt"));
     QVERIFY(writeFile(input, odt(body, header)));
-    {
-        const std::unique_ptr<Document> document = openDocument(input);
-        document->setRevision(TestRevision);
-        Story *target = storyOf(*document, story);
-        QVERIFY(target);
-        QCOMPARE(target->text(), original);
-        QCOMPARE(target->replaceAll(find, replacement), count);
-        QCOMPARE(target->text(), accepted);
-        // The replaced text is deleted text now: the same correction finds nothing more.
-        QCOMPARE(target->replaceAll(find, replacement), 0);
-        document->saveAs(output, Document::Compression::Full);
-    }
-
-    // Read afresh: deleted text out, inserted text in.
-    const std::unique_ptr<Document> saved = openDocument(output);
-    QCOMPARE(storyOf(*saved, story)->text(), accepted);
+    recordAndSave(input, output, story, find, replacement, count, original, accepted);
+    if (QTest::currentTestFailed())
+        return;
 
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly));
