@@ -1,5 +1,7 @@
 #include "cli/BatchOptions.h"
 
+#include "core/XmlText.h"
+
 #include <QCommandLineParser>
 
 namespace orv::batch {
@@ -44,7 +46,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                   QStringLiteral("The Hunspell dictionary to check against (default en_US)."),
                                   QStringLiteral("LANG"), QStringLiteral("en_US"));
     const QCommandLineOption words(QStringLiteral("words"),
-                                   QStringLiteral("Also counts the words in FILE (UTF-8, one word per line) as correct, "
+                                   QStringLiteral("Also counts the words in FILE (UTF-8, one word per line, a regular file of at most 16 MB) as correct, "
                                                   "for this run. May be given more than once."),
                                    QStringLiteral("FILE"));
     const QCommandLineOption noUserWords(QStringLiteral("no-user-words"),
@@ -158,6 +160,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     options.author = parser.value(author).trimmed();
     if (parser.isSet(author) && options.author.isEmpty())
         return usageError(QStringLiteral("--author needs a name."));
+    if (const qsizetype bad = firstNonXmlChar(options.author); bad >= 0)
+        return usageError(QStringLiteral("--author holds the character %1, which a document cannot hold.")
+                              .arg(describeCodeAt(options.author, bad)));
     if (parser.isSet(author) && !options.trackChanges)
         return usageError(QStringLiteral("--author goes with --track-changes."));
 

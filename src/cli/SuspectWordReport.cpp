@@ -24,6 +24,7 @@ QString outcomeName(Outcome outcome)
     case Outcome::KnownWord: return QStringLiteral("known-word");
     case Outcome::ReplaceFailed: return QStringLiteral("replace-failed");
     case Outcome::BoundSkipped: return QStringLiteral("bound-skipped");
+    case Outcome::LeftAlone: return QStringLiteral("left-alone");
     case Outcome::Cancelled: return QStringLiteral("cancelled");
     }
     return QString();
@@ -40,6 +41,7 @@ QString reasonFor(Outcome outcome)
     case Outcome::KnownWord: return QStringLiteral("the suggestions include the word itself");
     case Outcome::ReplaceFailed: return QStringLiteral("the correction could not be applied to the document");
     case Outcome::BoundSkipped: return QString();
+    case Outcome::LeftAlone: return QString();
     case Outcome::Cancelled: return QStringLiteral("the run was cancelled");
     }
     return QString();
@@ -73,7 +75,7 @@ ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
     if (event.outcome == Outcome::Replaced || event.outcome == Outcome::BoundSkipped)
         row.correction = event.correction;
     row.outcome = outcomeName(event.outcome);
-    row.reason = reasonFor(event.outcome);
+    row.reason = event.outcome == Outcome::LeftAlone ? event.reason : reasonFor(event.outcome);
     row.places = event.places;
     if (event.outcome == Outcome::ReplaceFailed || event.outcome == Outcome::NotFound)
         row.reason += QStringLiteral(" (") + event.correction + u')';

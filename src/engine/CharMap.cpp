@@ -1,6 +1,7 @@
 #include "engine/CharMap.h"
 
 #include "engine/FindReplace.h"
+#include "engine/XmlPart.h"
 
 #include <cassert>
 
@@ -10,7 +11,7 @@ void CharMap::addText(pugi::xml_node textNode)
 {
     Piece piece;
     piece.node = textNode;
-    piece.text = QString::fromUtf8(textNode.value());
+    piece.text = nodeText(textNode.value());
     piece.editable = true;
     // The per-character index is built when first asked for: most paragraphs never are.
     m_indexValid = false;
@@ -104,7 +105,7 @@ std::vector<int> CharMap::replace(int start, int length, const QString &replacem
     for (const Share &share : parts) {
         Piece &piece = m_pieces[size_t(share.piece)];
         piece.text.replace(share.from, share.to - share.from, share.piece == first ? replacement : QString());
-        piece.node.set_value(piece.text.toUtf8().constData());
+        piece.node.set_value(nodeBytes(piece.text).constData());
         changed.push_back(share.piece);
     }
     m_text.replace(start, length, replacement);

@@ -103,7 +103,8 @@ bool StandaloneWords::neighbourJoins(qsizetype position, int direction) const
         return false;
     if (QChar::isLetter(next) || QChar::isDigit(next))
         return true;
-    if (!isApostrophe(next))
+    // A soft hyphen (a place the word may break at) with a letter beyond it is inside one word.
+    if (!isApostrophe(next) && !isSoftHyphen(next))
         return false;
     const char32_t beyond = direction < 0 ? codePointBefore(m_text, position - 1) : codePointAt(m_text, position + 1);
     return beyond != 0 && QChar::isLetter(beyond);

@@ -14,12 +14,20 @@ namespace orv::word::engine {
 // The letters the spelling scan cuts words from: A-Z and a-z.
 bool isWordLetter(QChar c);
 
+// A soft hyphen between letters marks where a word may break and is part of that word: the scan
+// looks the word up without it, and a match never ends or starts at one. It is U+00AD in the text
+// of an OpenDocument or a .docx text run, and the character 31 that a .docx w:softHyphen stands for.
+inline bool isSoftHyphen(char32_t code)
+{
+    return code == U'\u00ad' || code == 0x1f;
+}
+
 // Whether the characters [start, start + length) of text, a run of letters, are a word on its own,
 // the only kind of word that is looked up or replaced:
 // - neither neighbour is a letter (any script) or a decimal digit: "wich" in "sandwich", "éwich" or
 //   "wich2" is part of something longer;
-// - neither neighbour is an apostrophe (' or U+2019) with a letter on its far side: the pieces of
-//   "don't", "O'Brien's" and "rock'n'roll" are no words;
+// - neither neighbour is an apostrophe (' or U+2019) or a soft hyphen with a letter on its far side:
+//   the pieces of "don't", "O'Brien's", "rock'n'roll" and "re<soft hyphen>ceive" are no words;
 // - the token around it (up to whitespace, a paragraph, cell, line or page mark) holds no digit and
 //   no "@", "/", "\\" or "." followed by a letter: addresses, paths, file names and codes such as
 //   "GR-2024-teh" are not prose.

@@ -44,15 +44,35 @@ public:
     const pugi::xml_document &dom() const { return *m_dom; }
     pugi::xml_node root() const { return m_dom->document_element(); }
 
-    // The part written back as UTF-8.
+    // The part written back: as UTF-8, or as UTF-16 of the same byte order (and byte order mark)
+    // when it was read as UTF-16.
     QByteArray serialized() const;
 
 private:
     QString m_name;
     qsizetype m_sourceSize = 0;
+    // A UTF-16 part is parsed from its UTF-8 form, in which a surrogate without its partner is
+    // kept as its own three bytes (see nodeText), and written back as UTF-16.
+    enum class Utf16 { No, LittleEndian, BigEndian };
+    Utf16 m_utf16 = Utf16::No;
+    bool m_byteOrderMark = false;
+    // The part refers to a carriage return (&#13;): it is parsed with line ends normalised, as XML
+    // reads them, so that every carriage return left in its text stands for a reference and is
+    // written as one.
+    bool m_carriageReturnReferences = false;
     // The parsed text lives in this buffer (parsed in place, so no second copy is made).
     QByteArray m_buffer;
     std::unique_ptr<pugi::xml_document> m_dom;
 };
+
+// The text of a node as a string. Node values are UTF-8, except that a surrogate without its partner
+// (read from a UTF-16 part) is kept as the three bytes UTF-8 would give it: it stays a lone
+// surrogate here, and nodeBytes gives the same bytes back.
+QString nodeText(const char *value);
+QByteArray nodeBytes(QStringView text);
+
+// Throws orv::Failure when text holds a character XML cannot hold (see orv::firstNonXmlChar): what
+// names the text in the message ("The correction \"...\"").
+void requireXmlText(const QString &what, const QString &text);
 
 } // namespace orv::word::engine

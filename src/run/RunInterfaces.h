@@ -93,6 +93,8 @@ struct SuspectWordEvent
         ReplaceFailed,  // the replacement could not be applied (reported)
         BoundSkipped,   // applied, except in content controls bound to data that cannot be resolved,
                         // which were left alone (reported)
+        LeftAlone,      // not corrected, for the reason given (a correction a document cannot hold,
+                        // a word with a soft hyphen)
         Cancelled,      // the user cancelled the run here
     };
 
@@ -104,6 +106,7 @@ struct SuspectWordEvent
                              // and BoundSkipped
     int places = 0;          // how many places the replace-all changed (main text, text boxes, header, footer)
     int boundSkipped = 0;    // for BoundSkipped: the occurrences left alone
+    QString reason;          // for LeftAlone: why
     bool automatic = false;  // chosen by the fuzzy score rather than by the user
     bool remembered = false; // answered by an earlier Change All / Ignore All
 };

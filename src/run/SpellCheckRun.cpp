@@ -8,6 +8,7 @@
 #include "core/MousePointer.h"
 #include "core/PathHelpers.h"
 #include "core/Prompts.h"
+#include "core/XmlText.h"
 #include "engine/FindReplace.h"
 #include "word/CheckSpelling.h"
 #include "word/Word1.h"
@@ -76,9 +77,10 @@ public:
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
 
 private:
-    // Returns false when the user cancelled the run at this word, which starts at wordStart in
-    // the document's text.
-    bool checkWord(const QString &strWord, qsizetype wordStart);
+    // Returns false when the user cancelled the run at this word, which takes the characters
+    // [wordStart, wordStart + lengthInText) of the document's text (longer than the word when soft
+    // hyphens were left out of it).
+    bool checkWord(const QString &strWord, qsizetype wordStart, qsizetype lengthInText);
     void status(const QString &text)
     {
         m_frontEnd.progress.setStatusText(text);
@@ -156,9 +158,12 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
             strWord += ch; // [164]
             continue;
         }
+        // A soft hyphen between letters is part of the word, which is looked up without it.
+        if (word::engine::isSoftHyphen(ch.unicode()) && !strWord.isEmpty() && j + 1 < length && isAsciiLetter(strText.at(j + 1)))
+            continue;
         if (strWord.isEmpty()) // [166]
             continue;
-        if (words.isOnItsOwn(wordStart, strWord.size()) && !checkWord(strWord, wordStart))
+        if (words.isOnItsOwn(wordStart, j - wordStart) && !checkWord(strWord, wordStart, j - wordStart))
             return Outcome::Cancelled;
         strWord.clear(); // [238]
     }
@@ -166,7 +171,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     return m_correctionFailed ? Outcome::CorrectionsFailed : Outcome::Checked;
 }
 
-bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart)
+bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart, qsizetype lengthInText)
 {
     m_trap.run(168, [&] { status(QStringLiteral("Checking spelling... ") + strWord); });
     m_trap.run(170, [&] { m_yielder.request(); });
@@ -183,6 +188,15 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart)
     SuspectWordEvent event;
     event.word = strWord;
     event.suggestions = colWords;
+
+    // A replace-all would not find the word across its soft hyphens, and a correction could not tell
+    // where in it they belong: it is reported and left as it is.
+    if (lengthInText != strWord.size()) {
+        event.outcome = SuspectWordEvent::Outcome::LeftAlone;
+        event.reason = QStringLiteral("the word holds a soft hyphen, which a correction would lose");
+        notify(event);
+        return true;
+    }
 
     // An answer given with Change All or Ignore All holds for the rest of the run.
     const auto remembered = m_answerForRestOfRun.constFind(strWord);
@@ -280,6 +294,14 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     event.correction = replacement;
     if (replacement == strWord) {
         event.outcome = SuspectWordEvent::Outcome::Unchanged;
+        notify(event);
+        return;
+    }
+    // A control character typed or pasted into the dialog (or offered by a dictionary) would make the
+    // part unreadable XML: such a correction is not applied, and the rest of the document is.
+    if (firstNonXmlChar(replacement) >= 0) {
+        event.outcome = SuspectWordEvent::Outcome::LeftAlone;
+        event.reason = QStringLiteral("the correction holds a character a document cannot hold, so it was not applied");
         notify(event);
         return;
     }

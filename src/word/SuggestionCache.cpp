@@ -102,6 +102,61 @@ bool beginWrite(sqlite3 *db)
     return execute(db, "BEGIN IMMEDIATE");
 }
 
+// What an existing file holds, judged from a read-only connection, so that nothing is written to a
+// file before it is known to be this program's.
+enum class Contents { Empty, Ours, OtherVersion, Foreign, Unreadable };
+
+Contents contentsOf(const QString &path, QString *error)
+{
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    struct Close
+    {
+        sqlite3 *&db;
+        ~Close() { sqlite3_close(db); }
+    } close{db};
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        return Contents::Unreadable;
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    int version = 0;
+    {
+        Statement pragma(db, "PRAGMA user_version");
+        if (!pragma.ok() || pragma.step() != SQLITE_ROW) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return Contents::Unreadable;
+        }
+        version = int(pragma.integer(0));
+    }
+    QStringList names;
+    {
+        Statement objects(db, "SELECT name FROM sqlite_master");
+        if (!objects.ok()) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return Contents::Unreadable;
+        }
+        int status = SQLITE_ROW;
+        while ((status = objects.step()) == SQLITE_ROW)
+            names.append(objects.text(0));
+        if (status != SQLITE_DONE) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return Contents::Unreadable;
+        }
+    }
+    // A database with nothing in it (one another run has just begun to make, say) holds nobody's data.
+    if (version == 0 && names.isEmpty())
+        return Contents::Empty;
+    const QStringList ours{QStringLiteral("suggestions"), QStringLiteral("suggestions_by_use")};
+    for (const QString &name : std::as_const(names)) {
+        if (!ours.contains(name))
+            return Contents::Foreign;
+    }
+    if (!names.contains(ours.first()))
+        return Contents::Foreign;
+    return version == SchemaVersion ? Contents::Ours : Contents::OtherVersion;
+}
+
 } // namespace
 
 QString SuggestionCache::defaultPath()
@@ -164,6 +219,25 @@ bool SuggestionCache::openLocked()
     if (info.exists() && !info.isFile()) {
         failLocked(QStringLiteral("it is not a file"));
         return false;
+    }
+    // An existing file is used only when it holds this program's tables, or none at all: another
+    // program's database named by mistake is left exactly as it is.
+    if (info.exists() && info.size() > 0) {
+        QString error;
+        switch (contentsOf(m_path, &error)) {
+        case Contents::Empty:
+        case Contents::Ours:
+            break;
+        case Contents::OtherVersion:
+            failLocked(QStringLiteral("it was made by another version of the program"));
+            return false;
+        case Contents::Foreign:
+            failLocked(QStringLiteral("it holds data that this program did not write, so it is left as it is"));
+            return false;
+        case Contents::Unreadable:
+            failLocked(QStringLiteral("it cannot be read as a database (%1), so it is left as it is").arg(error));
+            return false;
+        }
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {

@@ -1,6 +1,7 @@
 #include "word/WordList.h"
 
 #include "core/ErrorReport.h"
+#include "core/XmlText.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -9,28 +10,88 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orv::word {
 
 namespace {
 
 constexpr int KeptProblems = 3;
 
+[[noreturn]] void unreadable(const QString &path, const QString &cause)
+{
+    throw Failure(QStringLiteral("The word list \"%1\" could not be read: %2.").arg(path, cause));
+}
+
+// An open file descriptor, closed when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 QByteArray readAll(const QString &path, bool missingIsEmpty)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        if (missingIsEmpty)
+    // Opened without waiting: a FIFO named as a list would otherwise block until a writer came. Only
+    // a regular file is read, and only up to the limit, so a device such as /dev/zero is refused
+    // rather than read until memory runs out.
+    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) {
+        const int error = errno;
+        if (error == ENOENT && missingIsEmpty)
             return {};
-        throw Failure(QStringLiteral("The word list \"%1\" could not be read: it does not exist.").arg(path));
+        unreadable(path, error == ENOENT ? QStringLiteral("it does not exist") : QString::fromLocal8Bit(std::strerror(error)));
     }
-    if (info.isDir())
-        throw Failure(QStringLiteral("The word list \"%1\" could not be read: it is a folder.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("The word list \"%1\" could not be read: %2.").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("The word list \"%1\" could not be read: %2.").arg(path, file.errorString()));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISDIR(info.st_mode))
+        unreadable(path, QStringLiteral("it is a folder"));
+    if (!S_ISREG(info.st_mode))
+        unreadable(path, QStringLiteral("it is not a regular file"));
+    const auto tooLarge = [&path] {
+        unreadable(path, QStringLiteral("it is larger than %1 MB, more than any word list needs").arg(MaxWordListBytes >> 20));
+    };
+    if (info.st_size > MaxWordListBytes)
+        tooLarge();
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size) + 1);
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            // The file grew while it was read.
+            if (filled > MaxWordListBytes)
+                tooLarge();
+            bytes.resize(std::min<qsizetype>(filled * 2 + 4096, MaxWordListBytes + 1));
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > MaxWordListBytes)
+        tooLarge();
+    bytes.truncate(filled);
     return bytes;
 }
 
@@ -80,13 +141,26 @@ WordList ReadWordList(const QString &path, bool missingIsEmpty)
         const QByteArrayView word = lineWord(line);
         if (word.isEmpty())
             continue;
+        auto refuse = [&](const QString &problem) {
+            if (list.problems.size() < KeptProblems)
+                list.problems.append(QStringLiteral("line %1 %2").arg(lineNumber).arg(problem));
+            ++list.skippedLines;
+        };
+        // A NUL would end the word early where it is handed on as a C string ("recieve\0junk" would
+        // list "recieve").
+        if (word.contains('\0')) {
+            refuse(QStringLiteral("holds a NUL character"));
+            continue;
+        }
         // Stateless: a line that ends inside a character is an error, not a character to be continued.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
         QString text = decoder.decode(word);
         if (decoder.hasError()) {
-            if (list.problems.size() < KeptProblems)
-                list.problems.append(QStringLiteral("line %1 is not UTF-8").arg(lineNumber));
-            ++list.skippedLines;
+            refuse(QStringLiteral("is not UTF-8"));
+            continue;
+        }
+        if (const qsizetype bad = firstNonXmlChar(text); bad >= 0) {
+            refuse(QStringLiteral("holds the character %1, which a document cannot hold").arg(describeCodeAt(text, bad)));
             continue;
         }
         list.words.append(std::move(text));
@@ -110,6 +184,9 @@ void AddToWordList(const QString &path, const QString &word)
     const QString trimmed = word.trimmed();
     if (trimmed.isEmpty() || trimmed.contains(u'\n') || trimmed.contains(u'\r'))
         throw Failure(QStringLiteral("\"%1\" cannot be added to the word list \"%2\": it is not one word.").arg(word, path));
+    if (const qsizetype bad = firstNonXmlChar(trimmed); bad >= 0)
+        throw Failure(QStringLiteral("The word cannot be added to the word list \"%1\": it holds the character %2, which a document cannot hold.")
+                          .arg(path, describeCodeAt(trimmed, bad)));
     QByteArray bytes = readAll(path, true);
     const QByteArray encoded = trimmed.toUtf8();
     if (holdsWord(bytes, encoded))

@@ -21,9 +21,14 @@ struct WordList
 // (~/.config/Quenmark/Orvanite.words).
 QString UserWordListPath();
 
-// Reads a word list. A line that is not UTF-8 is left out and named in problems; the other lines
-// are used. Throws orv::Failure naming the file and the cause when it cannot be read at all. A
-// missing file throws too, unless missingIsEmpty (the user's own list before its first word).
+// The largest word list read: a million long words fit well within it.
+inline constexpr qint64 MaxWordListBytes = 16 << 20;
+
+// Reads a word list. A line that is not UTF-8, or holds a NUL or another character a document cannot
+// hold, is left out and named in problems; the other lines are used. Throws orv::Failure naming the
+// file and the cause when it cannot be read at all: it is not a regular file (a folder, a FIFO, a
+// device), it is larger than MaxWordListBytes, or reading fails. A missing file throws too, unless
+// missingIsEmpty (the user's own list before its first word).
 WordList ReadWordList(const QString &path, bool missingIsEmpty = false);
 
 // Adds word to the list at path as a new last line, unless a line already holds it. The file is

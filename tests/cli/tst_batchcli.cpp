@@ -284,6 +284,14 @@ void TestBatchCli::usageErrors_data()
                                        << u"none.words\" could not be read: it does not exist"_s;
     QTest::newRow("word list is a folder") << QStringList{u"--words"_s, u"IN"_s, u"--in-place"_s, u"IN"_s}
                                            << u"could not be read: it is a folder"_s;
+    // Neither would ever end: a FIFO without a writer, a device without an end.
+    QTest::newRow("word list is a FIFO") << QStringList{u"--words"_s, u"DIR/pipe.words"_s, u"--in-place"_s, u"IN"_s}
+                                         << u"pipe.words\" could not be read: it is not a regular file"_s;
+    QTest::newRow("word list is /dev/zero") << QStringList{u"--words"_s, u"/dev/zero"_s, u"--in-place"_s, u"IN"_s}
+                                            << u"/dev/zero\" could not be read: it is not a regular file"_s;
+    QTest::newRow("author with a control character")
+        << QStringList{u"--track-changes"_s, u"--author"_s, u"Ann\u0001"_s, u"--in-place"_s, u"IN"_s}
+        << u"--author holds the character U+0001"_s;
 }
 
 void TestBatchCli::usageErrors()
@@ -294,6 +302,9 @@ void TestBatchCli::usageErrors()
     const QMap<QString, QByteArray> before = snapshot(m_in);
     arguments.replaceInStrings(u"OUT"_s, m_out);
     arguments.replaceInStrings(u"IN"_s, m_in);
+    const QString fifo = m_dir->filePath(u"pipe.words"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    arguments.replaceInStrings(u"DIR/"_s, m_dir->path() + u'/');
 
     const BatchResult result = runBatch(arguments);
     QCOMPARE(result.exitCode, 2);

@@ -176,6 +176,8 @@ private slots:
     void boundContentControls();
     void doctypeWithoutDeclarationsIsKept_data();
     void doctypeWithoutDeclarationsIsKept();
+    void partsKeepWhatTheirCharactersMean_data();
+    void partsKeepWhatTheirCharactersMean();
     void entryLimits();
     void deepButSaneNesting_data();
     void deepButSaneNesting();
@@ -438,6 +440,10 @@ void EngineTest::standaloneWords_data()
     QTest::newRow("page break ends a token") << QStringLiteral("GR-2024\f[teh]") << true;
     QTest::newRow("no-break space ends a token") << QStringLiteral("GR-2024\u00a0[teh]") << true;
     QTest::newRow("tab ends a token") << QStringLiteral("GR-2024\t[teh]") << true;
+    QTest::newRow("soft hyphen, first piece") << QStringLiteral("[re]\u00adcieve") << false;
+    QTest::newRow("soft hyphen, last piece") << QStringLiteral("re\u00ad[cieve]") << false;
+    QTest::newRow(".docx soft hyphen mark") << QStringLiteral("re\x1f[cieve]") << false;
+    QTest::newRow("soft hyphen at the end") << QStringLiteral("[teh]\u00ad cat") << true;
 }
 
 void EngineTest::standaloneWords()
@@ -790,12 +796,14 @@ void EngineTest::boundContentControls()
     fixture.body = paragraph(run("teh start")) + "<w:sdt><w:sdtPr>" + binding + "</w:sdtPr><w:sdtContent>"
         + paragraph(run("teh bou") + run("nd teh")) + "</w:sdtContent></w:sdt>";
     const QByteArray itemXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns:root xmlns:ns=\"urn:example:data\">"
-                               "<ns:name>plain</ns:name><ns:name>teh bound teh</ns:name>"
+                               "<ns:name>plain</ns:name><ns:name>teh bound teh</ns:name><ns:blank>\n</ns:blank>"
+                               "<ns:blank>  </ns:blank>\r\n"
                                "<ns:other xmlns:d=\"urn:example:data\" d:attr=\"teh bound teh\"/></ns:root>";
     const QByteArray coreXml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/"
         "package/2006/metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-        "<dc:title>teh bound teh</dc:title></cp:coreProperties>";
+        "<dc:title>teh bound teh</dc:title><dc:subject>\n</dc:subject>\n<dc:creator> </dc:creator>"
+        "<cp:keywords><vt:lpwstr xmlns:vt=\"urn:v\">\n</vt:lpwstr></cp:keywords></cp:coreProperties>";
     fixture.extraEntries["customXml/item1.xml"] = itemXml;
     fixture.extraEntries["customXml/itemProps1.xml"] =
         "<?xml version=\"1.0\"?><ds:datastoreItem ds:itemID=\"{1d0c2e5a-0000-4b1e-9c55-5a5a00000001}\" "
@@ -881,6 +889,63 @@ void EngineTest::doctypeWithoutDeclarationsIsKept()
         QVERIFY2(failure.description().startsWith(QStringLiteral("doc.odt: ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(QStringLiteral("DOCTYPE")), qPrintable(failure.description()));
     }
+}
+
+void EngineTest::partsKeepWhatTheirCharactersMean_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("written");  // serialized() untouched
+    QTest::addColumn<QString>("text");        // the root's first text node, as a story reads it
+    const auto utf16 = [](bool littleEndian, bool mark, const std::u16string &units) {
+        QByteArray bytes;
+        std::u16string all = mark ? u"\xFEFF" + units : units;
+        for (const char16_t unit : all) {
+            const char low = char(unit & 0xFF);
+            const char high = char(unit >> 8);
+            bytes += littleEndian ? low : high;
+            bytes += littleEndian ? high : low;
+        }
+        return bytes;
+    };
+    // A carriage return written as a reference stays one (XML reads a raw one as a line feed), in
+    // text and in attributes; raw line ends of a part without such references stay as they were.
+    QTest::newRow("&#13; in text") << QByteArray("<r><t>a&#13;b</t><t>c&#xD;</t></r>")
+                                   << QByteArray("<r><t>a&#13;b</t><t>c&#13;</t></r>") << QStringLiteral("a\rb");
+    QTest::newRow("&#13; and a raw line end") << QByteArray("<r a=\"1&#13;2\"><t>a&#13;b\r\nc</t></r>")
+                                              << QByteArray("<r a=\"1&#13;2\"><t>a&#13;b\nc</t></r>")
+                                              << QStringLiteral("a\rb\nc");
+    QTest::newRow("raw line ends only") << QByteArray("<r>\r\n<t>a\r\nb</t></r>") << QByteArray("<r>\r\n<t>a\r\nb</t></r>")
+                                        << QStringLiteral("\r\n");
+    // A UTF-16 part is written back as UTF-16, a surrogate without its partner included.
+    const std::u16string lone = u"<r><t>a\xD800b\U0001D400</t></r>";
+    QTest::newRow("UTF-16LE with a mark, lone surrogate") << utf16(true, true, lone) << utf16(true, true, lone)
+                                                          << QString::fromStdU16String(u"a\xD800b\U0001D400");
+    QTest::newRow("UTF-16BE without a mark, lone low surrogate")
+        << utf16(false, false, u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><t>\xDC00x&#13;</t></r>")
+        << utf16(false, false, u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><t>\xDC00x&#13;</t></r>")
+        << QString::fromStdU16String(u"\xDC00x\r");
+}
+
+void EngineTest::partsKeepWhatTheirCharactersMean()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, text);
+    MemoryBudget budget;
+    XmlPart part(bytes, QStringLiteral("part.xml"), QStringLiteral("doc.docx"), budget);
+    QCOMPARE(part.serialized(), written);
+    pugi::xml_node first = part.root().first_child();
+    if (first.type() == pugi::node_element)
+        first = first.first_child();
+    QCOMPARE(nodeText(first.value()), text);
+    // An edit of the node keeps what it does not change.
+    first.set_value(nodeBytes(nodeText(first.value()) + QStringLiteral("z")).constData());
+    QCOMPARE(nodeText(first.value()), text + QStringLiteral("z"));
+    XmlPart again(part.serialized(), QStringLiteral("part.xml"), QStringLiteral("doc.docx"), budget);
+    pugi::xml_node reread = again.root().first_child();
+    if (reread.type() == pugi::node_element)
+        reread = reread.first_child();
+    QCOMPARE(nodeText(reread.value()), text + QStringLiteral("z"));
 }
 
 void EngineTest::entryLimits()

@@ -249,6 +249,8 @@ private slots:
     void offLeavesOutputUnchanged_data();
     void offLeavesOutputUnchanged();
     void refusedByFormatsWithoutRevisions();
+    void textXmlCannotHoldIsNeverWritten_data();
+    void textXmlCannotHoldIsNeverWritten();
 
 private:
     // Records every find in story of input as a tracked change (the story's text checked before and
@@ -586,6 +588,36 @@ void TrackedChangesTest::refusedByFormatsWithoutRevisions()
     } catch (const orv::Failure &failure) {
         QVERIFY2(failure.description().contains(QLatin1String("Plain text")), qPrintable(failure.description()));
     }
+}
+
+void TrackedChangesTest::textXmlCannotHoldIsNeverWritten_data()
+{
+    offLeavesOutputUnchanged_data();
+}
+
+void TrackedChangesTest::textXmlCannotHoldIsNeverWritten()
+{
+    // An author or a correction with a control character would make the part unreadable: both are
+    // refused before anything changes, and the document still saves as it was.
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, package);
+    const QString input = m_temp.filePath(QStringLiteral("control.") + extension);
+    QVERIFY(writeFile(input, package));
+    const std::unique_ptr<Document> document = openDocument(input);
+    for (const QString &author : {QStringLiteral("Ann\u0001"), QStringLiteral("Ann\uffff"), QStringLiteral("Ann\xd800")}) {
+        QVERIFY_THROWS_EXCEPTION(orv::Failure, document->setRevision(Revision{author, TestRevision.date}));
+    }
+    for (const bool tracked : {false, true}) {
+        document->setRevision(tracked ? std::optional<Revision>(TestRevision) : std::nullopt);
+        try {
+            document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("th\u0008e"));
+            QFAIL("a correction with a control character was applied");
+        } catch (const orv::Failure &failure) {
+            QVERIFY2(failure.description().contains(QLatin1String("U+0008")), qPrintable(failure.description()));
+        }
+    }
+    QVERIFY(!document->isModified());
+    QCOMPARE(document->mainStory().text(), QStringLiteral("teh one and teh\r"));
 }
 
 QTEST_GUILESS_MAIN(TrackedChangesTest)

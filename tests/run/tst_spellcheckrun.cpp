@@ -142,6 +142,7 @@ private slots:
 
     void automaticModeCorrectsEveryDocument();
     void dialogAnswersAreApplied();
+    void correctionADocumentCannotHoldIsNotApplied();
     void changeAllAndIgnoreAllHoldForTheRestOfTheRun();
     void cancelInSecondOfThreeDocuments();
     void closedDialogHandsBackTheWordUnlessCancelIsStale_data();
@@ -158,6 +159,8 @@ private slots:
     void modeIsReadForEverySuspectWord();
     void onlyWordsOnTheirOwnAreLookedUp_data();
     void onlyWordsOnTheirOwnAreLookedUp();
+    void aSoftHyphenJoinsItsWord_data();
+    void aSoftHyphenJoinsItsWord();
     void splitSuggestionsAreNeverOffered_data();
     void splitSuggestionsAreNeverOffered();
     void correctionTakesTheCaseOfEachPlace_data();
@@ -325,6 +328,27 @@ void TestSpellCheckRun::dialogAnswersAreApplied()
     QCOMPARE(frontEnd.words.at(4).outcome, Outcome::Unchanged);
     QCOMPARE(frontEnd.words.at(4).correction, u"tke"_s);
     QVERIFY(frontEnd.statuses.contains(u"Retrieving possible mistakes... has"_s));
+}
+
+void TestSpellCheckRun::correctionADocumentCannotHoldIsNotApplied()
+{
+    // A control character pasted into the box would make the part unreadable XML: that correction
+    // is refused, the document keeps the word and gets the other corrections.
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"pasted.docx"_s, {u"wich helo."_s})};
+    prompts.dialogScripts.push_back(press("PushButton3", u"wh\u0001ich"_s));
+    prompts.dialogScripts.push_back(press("PushButton3", u"halo"_s));
+
+    QCOMPARE(runWith(frontEnd, std::make_unique<Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.words.size(), 2);
+    QCOMPARE(frontEnd.words.at(0).outcome, Outcome::LeftAlone);
+    QVERIFY(frontEnd.words.at(0).reason.contains(u"cannot hold"_s));
+    QCOMPARE(frontEnd.words.at(1).outcome, Outcome::Replaced);
+    QCOMPARE(frontEnd.finished.constFirst().outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(bodyOf(m_outputs + u"/pasted.docx"_s), u"wich halo."_s);
 }
 
 void TestSpellCheckRun::changeAllAndIgnoreAllHoldForTheRestOfTheRun()
@@ -739,6 +763,49 @@ void TestSpellCheckRun::onlyWordsOnTheirOwnAreLookedUp()
     QCOMPARE(frontEnd.finished.constFirst().outcome, DocumentEvent::Outcome::Saved);
     for (const SuspectWordEvent &event : std::as_const(frontEnd.words))
         QVERIFY2(lookedUp.contains(event.word), qPrintable(event.word));
+}
+
+void TestSpellCheckRun::aSoftHyphenJoinsItsWord_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("docx") << u"docx"_s;
+    QTest::newRow("odt") << u"odt"_s;
+}
+
+void TestSpellCheckRun::aSoftHyphenJoinsItsWord()
+{
+    // "re<soft hyphen>cieve" is one word, looked up as "recieve"; a correction could not say where its
+    // hyphen goes, so it is left as it is. Neither piece is a word of its own: the correction of
+    // "cieve" elsewhere does not reach into it ("re<soft hyphen>achieve").
+    QFETCH(QString, format);
+    useDictionary({"we", "it", "and", "receive", "relieve", "sieve", "sleeve", "achieve"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    const QString text = u"we re\u00adcieve it, we recieve it, cieve and achie\u00adve"_s;
+    const QString document = m_inputs + u"/hyphen."_s + format;
+    if (format == u"docx"_s) {
+        test::writeDocx(document, {text});
+    } else {
+        test::OdtFixture fixture;
+        fixture.paragraphs = {text};
+        QVERIFY(fixture.write(document));
+    }
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QStringList words;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words))
+        words << event.word;
+    QCOMPARE(words, (QStringList{u"recieve"_s, u"recieve"_s, u"cieve"_s}));
+    QCOMPARE(frontEnd.words.at(0).outcome, Outcome::LeftAlone);
+    QVERIFY(frontEnd.words.at(0).reason.contains(u"soft hyphen"_s));
+    QCOMPARE(frontEnd.words.at(1).outcome, Outcome::Replaced);
+    QCOMPARE(frontEnd.words.at(1).places, 1);
+    const SuspectWordEvent &piece = frontEnd.words.at(2);
+    const QString pieceNow = piece.outcome == Outcome::Replaced ? piece.correction : piece.word;
+    QCOMPARE(bodyOf(m_outputs + u"/hyphen."_s + format),
+             u"we re\u00adcieve it, we receive it, %1 and achie\u00adve"_s.arg(pieceNow));
 }
 
 void TestSpellCheckRun::splitSuggestionsAreNeverOffered_data()

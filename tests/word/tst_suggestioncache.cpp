@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,6 +16,7 @@
 
 using orv::word::Speller;
 using orv::word::SuggestionCache;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -82,6 +85,8 @@ private slots:
     void unusableFileIsReportedOnceAndBypassed_data();
     void unusableFileIsReportedOnceAndBypassed();
     void connectionsAndThreadsShareOneFile();
+    void anotherProgramsDatabaseIsLeftAsItIs_data();
+    void anotherProgramsDatabaseIsLeftAsItIs();
     void keyChangesWithTheDictionary_data();
     void keyChangesWithTheDictionary();
     void evictsTheLeastRecentlyUsed();
@@ -192,6 +197,61 @@ void TestSuggestionCache::unusableFileIsReportedOnceAndBypassed()
     QVERIFY2(warnings.messages.first().contains(path), qPrintable(warnings.messages.first()));
     QVERIFY2(warnings.messages.first().contains(QLatin1String("going on without it")),
              qPrintable(warnings.messages.first()));
+}
+
+void TestSuggestionCache::anotherProgramsDatabaseIsLeftAsItIs_data()
+{
+    QTest::addColumn<QByteArrayList>("statements");
+    QTest::addColumn<QString>("warning"); // "" when the file is taken into use
+    QTest::newRow("another program's tables") << QByteArrayList{"CREATE TABLE people(name TEXT)",
+                                                                "INSERT INTO people VALUES('Ann')"}
+                                              << u"did not write"_s;
+    QTest::newRow("its own user_version") << QByteArrayList{"CREATE TABLE people(name TEXT)", "PRAGMA user_version=1"}
+                                          << u"did not write"_s;
+    QTest::newRow("our table beside another") << QByteArrayList{
+        "CREATE TABLE suggestions(dictionary BLOB, word TEXT, list TEXT, used INTEGER)",
+        "CREATE TABLE people(name TEXT)", "PRAGMA user_version=1"} << u"did not write"_s;
+    QTest::newRow("another version of this program") << QByteArrayList{
+        "CREATE TABLE suggestions(dictionary BLOB, word TEXT, list TEXT, used INTEGER)", "PRAGMA user_version=7"}
+                                                     << u"another version"_s;
+    QTest::newRow("an empty database") << QByteArrayList{"PRAGMA user_version=0", "VACUUM"} << QString();
+}
+
+void TestSuggestionCache::anotherProgramsDatabaseIsLeftAsItIs()
+{
+    // --cache pointed at someone else's SQLite file: it is read, never written (no journal mode
+    // change, no user_version, no table of ours), and the run goes on without a cache.
+    QFETCH(QByteArrayList, statements);
+    QFETCH(QString, warning);
+    QVERIFY(QDir().mkpath(QFileInfo(m_file).path()));
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
+        for (const QByteArray &sql : std::as_const(statements))
+            QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray before = readFile(m_file);
+    QVERIFY(!before.isEmpty());
+
+    Warnings warnings;
+    auto cache = std::make_shared<SuggestionCache>(m_file, warnings.sink());
+    const Asked asked = ask(testAff(), testDic(), cache, u"teh"_s);
+    QCOMPARE(asked.suggestions, fresh(u"teh"_s));
+    cache->flush();
+    if (warning.isEmpty()) {
+        QVERIFY(cache->isUsable());
+        QCOMPARE(warnings.messages, QStringList());
+        return;
+    }
+    QVERIFY(!cache->isUsable());
+    QCOMPARE(warnings.messages.size(), 1);
+    QVERIFY2(warnings.messages.first().contains(warning) && warnings.messages.first().contains(m_file),
+             qPrintable(warnings.messages.first()));
+    cache.reset();
+    QCOMPARE(readFile(m_file), before);
+    QVERIFY(!QFileInfo::exists(m_file + u"-wal"_s));
+    QVERIFY(!QFileInfo::exists(m_file + u"-journal"_s));
 }
 
 void TestSuggestionCache::connectionsAndThreadsShareOneFile()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace orv::word;
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,9 @@ private slots:
     void readsOneWordPerLine();
     void leavesOutLinesThatAreNotUtf8();
     void failsOnAListThatCannotBeRead();
+    void refusesWhatIsNoPlainList_data();
+    void refusesWhatIsNoPlainList();
+    void leavesOutLinesWithCharactersADocumentCannotHold();
     void userListLivesBesideTheSettings();
     void addsAWordAsANewLine_data();
     void addsAWordAsANewLine();
@@ -113,6 +118,63 @@ void TestWordList::failsOnAListThatCannotBeRead()
     }
 }
 
+void TestWordList::refusesWhatIsNoPlainList_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("FIFO") << u"fifo"_s << u"not a regular file"_s;
+    QTest::newRow("/dev/zero") << u"/dev/zero"_s << u"not a regular file"_s;
+    QTest::newRow("larger than the limit") << u"large"_s << u"larger than 16 MB"_s;
+}
+
+void TestWordList::refusesWhatIsNoPlainList()
+{
+    // Each would hang the run (a FIFO without a writer) or read until memory runs out (a device, a
+    // huge file); each is refused at once, as the user's own list and as a list given for a run.
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    QString path = kind;
+    if (kind == "fifo"_L1) {
+        path = dir.filePath(u"list.words"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "large"_L1) {
+        path = dir.filePath(u"list.words"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Nguyen\n") == 7);
+        QVERIFY(file.resize(MaxWordListBytes + 1)); // sparse: nothing is written
+    }
+    for (const bool own : {false, true}) {
+        try {
+            ReadWordList(path, own);
+            QFAIL("the list was read");
+        } catch (const orv::Failure &failure) {
+            QVERIFY2(failure.description().contains(path) && failure.description().contains(cause),
+                     qPrintable(failure.description()));
+        }
+    }
+    if (kind != "/dev/zero"_L1)
+        QVERIFY_THROWS_EXCEPTION(orv::Failure, AddToWordList(path, u"Nguyen"_s));
+}
+
+void TestWordList::leavesOutLinesWithCharactersADocumentCannotHold()
+{
+    // A NUL would cut the word short ("recieve\0junk" listed "recieve"); a control character would
+    // be written into a document by a correction taken from the list.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.words"_s);
+    static const char raw[] = "Nguyen\nrecieve\0junk\nAnn\x01\nFenwick\nx\xEF\xBF\xBF\n";
+    const QByteArray bytes(raw, sizeof raw - 1);
+    QVERIFY(writeFile(path, bytes));
+    const WordList list = ReadWordList(path);
+    QCOMPARE(list.words, (QStringList{u"Nguyen"_s, u"Fenwick"_s}));
+    QCOMPARE(list.skippedLines, 3);
+    QCOMPARE(list.problems, (QStringList{u"line 2 holds a NUL character"_s,
+                                         u"line 3 holds the character U+0001, which a document cannot hold"_s,
+                                         u"line 5 holds the character U+FFFF, which a document cannot hold"_s}));
+    QVERIFY(DescribeProblems(list).contains(u"line 2 holds a NUL character"_s));
+}
+
 void TestWordList::userListLivesBesideTheSettings()
 {
     const orv::test::TempSettings settings;
@@ -162,6 +224,7 @@ void TestWordList::aFailedAddLeavesTheListAsItWas()
     QVERIFY(writeFile(path, "Fenwick\n"));
     QVERIFY_THROWS_EXCEPTION(orv::Failure, AddToWordList(path, u"two\nlines"_s));
     QVERIFY_THROWS_EXCEPTION(orv::Failure, AddToWordList(path, u"  "_s));
+    QVERIFY_THROWS_EXCEPTION(orv::Failure, AddToWordList(path, u"Ann\u0001"_s));
     QCOMPARE(readFile(path), QByteArray("Fenwick\n"));
 
     // A list whose folder cannot be made (a file stands in its way).

@@ -354,6 +354,13 @@ Story *OdfDocument::currentPageFooter()
     return m_footer.get();
 }
 
+void OdfDocument::setRevision(std::optional<Revision> revision)
+{
+    if (revision)
+        requireXmlText(QStringLiteral("The author of the tracked changes"), revision->author);
+    m_revisions.revision = std::move(revision);
+}
+
 void OdfDocument::saveAs(const QString &path, Compression compression)
 {
     if (!m_package) {

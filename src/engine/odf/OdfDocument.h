@@ -31,7 +31,7 @@ public:
     Story *currentPageHeader() override;
     Story *currentPageFooter() override;
     bool isModified() const override { return m_modified; }
-    void setRevision(std::optional<Revision> revision) override { m_revisions.revision = std::move(revision); }
+    void setRevision(std::optional<Revision> revision) override;
     void saveAs(const QString &path, Compression compression) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/odf/OdfStory.h"
 
 #include "engine/FindReplace.h"
+#include "engine/XmlPart.h"
 #include "engine/odf/OdfStoryBuilder.h"
 
 namespace orv::word::engine::odf {
@@ -29,6 +30,7 @@ QString OdfStory::text() const
 
 int OdfStory::replaceAll(const QString &find, const QString &replacement)
 {
+    requireXmlText(QStringLiteral("The correction"), replacement);
     const PieceChanged tidyPiece = [this](CharMap &map, int piece) { tidy(map, piece); };
     int count = 0;
     count += m_revisions.revision ? recordAll(find, replacement)

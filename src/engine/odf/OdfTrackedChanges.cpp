@@ -1,5 +1,7 @@
 #include "engine/odf/OdfTrackedChanges.h"
 
+#include "engine/XmlPart.h"
+
 #include <vector>
 
 namespace orv::word::engine::odf {
@@ -10,12 +12,12 @@ constexpr char DcNs[] = "http://purl.org/dc/elements/1.1/";
 
 QString textOf(pugi::xml_node text)
 {
-    return QString::fromUtf8(text.value());
+    return nodeText(text.value());
 }
 
 void setText(pugi::xml_node text, const QString &value)
 {
-    text.set_value(value.toUtf8().constData());
+    text.set_value(nodeBytes(value).constData());
 }
 
 // A shallow copy of element (its name and attributes, no xml:id, which must stay unique) as the
@@ -212,7 +214,7 @@ void OdfTrackedReplacer::record(const CharMap &map, int start, int length, const
         pugi::xml_node into = deleted;
         for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it)
             into = appendShallowCopy(into, *it);
-        into.append_child(pugi::node_pcdata).set_value(textOf(segment.text).mid(segment.from, segment.to - segment.from).toUtf8().constData());
+        into.append_child(pugi::node_pcdata).set_value(nodeBytes(textOf(segment.text).mid(segment.from, segment.to - segment.from)).constData());
     }
     const QString insertionId = m_revisions.nextId();
     addRegion("insertion", insertionId);

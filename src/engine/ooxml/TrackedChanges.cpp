@@ -1,19 +1,21 @@
 #include "engine/ooxml/TrackedChanges.h"
 
+#include "engine/XmlPart.h"
+
 namespace orv::word::engine::ooxml {
 
 namespace {
 
 void setText(pugi::xml_node element, const QString &text)
 {
-    element.first_child().set_value(text.toUtf8().constData());
+    element.first_child().set_value(nodeBytes(text).constData());
     if (needsSpacePreserved(text) && !element.attribute("xml:space"))
         element.append_attribute("xml:space").set_value("preserve");
 }
 
 QString textOf(pugi::xml_node element)
 {
-    return QString::fromUtf8(element.first_child().value());
+    return nodeText(element.first_child().value());
 }
 
 bool hasElementAfter(pugi::xml_node node)

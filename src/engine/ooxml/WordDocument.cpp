@@ -267,6 +267,13 @@ std::vector<Story *> WordDocument::textBoxes()
     return boxes;
 }
 
+void WordDocument::setRevision(std::optional<Revision> revision)
+{
+    if (revision)
+        requireXmlText(QStringLiteral("The author of the tracked changes"), revision->author);
+    m_ids.revision = std::move(revision);
+}
+
 void WordDocument::saveAs(const QString &path, Compression compression)
 {
     std::map<QString, QByteArray> replacements;

@@ -30,7 +30,7 @@ public:
     Story *currentPageHeader() override { return m_header.get(); }
     Story *currentPageFooter() override { return m_footer.get(); }
     bool isModified() const override { return m_modified; }
-    void setRevision(std::optional<Revision> revision) override { m_ids.revision = std::move(revision); }
+    void setRevision(std::optional<Revision> revision) override;
     void saveAs(const QString &path, Compression compression) override;
 
 private:

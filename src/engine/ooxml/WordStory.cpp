@@ -1,6 +1,7 @@
 #include "engine/ooxml/WordStory.h"
 
 #include "engine/FindReplace.h"
+#include "engine/XmlPart.h"
 #include "engine/ooxml/DataBindings.h"
 #include "engine/ooxml/StoryBuilder.h"
 
@@ -84,6 +85,7 @@ QString WordStory::text() const
 
 int WordStory::replaceAll(const QString &find, const QString &replacement)
 {
+    requireXmlText(QStringLiteral("The correction"), replacement);
     int total = 0;
     m_skipped = m_hasFrozen ? countFrozenMatches(find) : 0;
     m_changedControls.clear();
