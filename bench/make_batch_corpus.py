@@ -3,7 +3,10 @@
 one word in a hundred has a typo (a letter dropped, doubled, swapped with the next or replaced).
 The same seed gives the same documents.
 
-    bench/make_batch_corpus.py OUTDIR [--count 60] [--words 800] [--typos 0.01] [--seed 1]
+    bench/make_batch_corpus.py OUTDIR [--count 60] [--words 800] [--typos 0.01] [--seed 1] [--paragraphs N]
+
+With --paragraphs N the same sentences are spread over N paragraphs of about equal length instead
+of five sentences to a paragraph (--paragraphs 1: the whole text in one paragraph).
 """
 import argparse
 import os
@@ -51,7 +54,7 @@ def typo(word, rng):
     return word[:i] + rng.choice(ALPHABET) + word[i + 1:]
 
 
-def paragraphs(words, typo_rate, rng):
+def paragraphs(words, typo_rate, rng, count=None):
     result, sentence = [], []
     for n in range(words):
         word = rng.choice(VOCABULARY)
@@ -63,6 +66,8 @@ def paragraphs(words, typo_rate, rng):
         if len(sentence) >= rng.randrange(8, 20) or n == words - 1:
             result.append(" ".join(sentence) + ".")
             sentence = []
+    if count:
+        return [" ".join(result[len(result) * i // count:len(result) * (i + 1) // count]) for i in range(count)]
     # about five sentences to a paragraph
     return [" ".join(result[i:i + 5]) for i in range(0, len(result), 5)]
 
@@ -81,6 +86,7 @@ def main():
     parser.add_argument("--words", type=int, default=800)
     parser.add_argument("--typos", type=float, default=0.01)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--paragraphs", type=int, default=None)
     args = parser.parse_args()
     rng = random.Random(args.seed)
     os.makedirs(args.outdir, exist_ok=True)
@@ -89,7 +95,7 @@ def main():
         with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
             z.writestr("[Content_Types].xml", CONTENT_TYPES)
             z.writestr("_rels/.rels", RELS)
-            z.writestr("word/document.xml", document_xml(paragraphs(args.words, args.typos, rng)))
+            z.writestr("word/document.xml", document_xml(paragraphs(args.words, args.typos, rng, args.paragraphs)))
 
 
 if __name__ == "__main__":

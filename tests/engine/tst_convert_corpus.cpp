@@ -115,6 +115,9 @@ private slots:
     void rtfRoundTrip();
     void changedWorkingCopyIsConvertedAfresh();
     void oneConversionInAndOneOutPerDocument();
+    void uncorrectedLegacyDocumentIsCopiedAsItIs();
+    void conversionThatLostTextIsRefused_data();
+    void conversionThatLostTextIsRefused();
     void withoutLibreOfficeTheErrorSaysWhatToInstall();
 
 private:
@@ -365,6 +368,72 @@ void TestConvertCorpus::oneConversionInAndOneOutPerDocument()
         convert::LibreOffice().convert(output, txtDir, QStringLiteral("txt"), QStringLiteral("Text (encoded):UTF8"))));
     for (const QString &word : {QStringLiteral("DOCUMENT"), QStringLiteral("PARAGRAPH"), QStringLiteral("TEXT")})
         QVERIFY2(saved.contains(word), qPrintable(saved));
+}
+
+void TestConvertCorpus::uncorrectedLegacyDocumentIsCopiedAsItIs()
+{
+    // A .doc with nothing to correct is the same file afterwards, not LibreOffice's rewrite of it
+    // (37,888 bytes would become about 15,000), also after a replace-all that found nothing was
+    // saved in place.
+    const QString working = m_temp.filePath(QStringLiteral("uncorrected.doc"));
+    const QString output = m_temp.filePath(QStringLiteral("uncorrected-out.doc"));
+    QVERIFY(QFile::copy(corpus(QStringLiteral("doc/test16.doc")), working));
+    const QByteArray original = readFile(working);
+    try {
+        auto document = openDocument(working);
+        QCOMPARE(document->mainStory().replaceAll(QStringLiteral("zzzqqq"), QStringLiteral("z")), 0);
+        document->saveAs(working, Document::Compression::Fast);
+        document.reset();
+        openDocument(working)->saveAs(output, Document::Compression::Full);
+    } catch (const Failure &failure) {
+        QFAIL(qPrintable(failure.description()));
+    }
+    QCOMPARE(readFile(output), original);
+    QCOMPARE(readFile(working), original);
+}
+
+void TestConvertCorpus::conversionThatLostTextIsRefused_data()
+{
+    QTest::addColumn<int>("factor"); // the header's count of main-text characters is multiplied by it
+    // (A header that claims a few times the text makes LibreOffice read on into other data: that
+    // is no loss this check can see.)
+    QTest::newRow("almost all lost") << 1000;
+}
+
+void TestConvertCorpus::conversionThatLostTextIsRefused()
+{
+    // A damaged .doc whose header counts far more text than LibreOffice reads from it: written back,
+    // the rest would be gone. Its header is the first sector of the WordDocument stream that starts
+    // with the Word 97 ident.
+    QFETCH(int, factor);
+    QByteArray bytes = readFile(corpus(QStringLiteral("doc/test16.doc")));
+    qsizetype fib = -1;
+    for (qsizetype at = 512; at + 0x50 <= bytes.size(); at += 512) {
+        if (bytes.mid(at, 2) == QByteArray("\xEC\xA5") && uchar(bytes.at(at + 2)) >= 0xC1) {
+            fib = at;
+            break;
+        }
+    }
+    QVERIFY(fib > 0);
+    auto *count = reinterpret_cast<uchar *>(bytes.data() + fib + 0x4C);
+    const quint32 original = count[0] | count[1] << 8 | count[2] << 16 | quint32(count[3]) << 24;
+    QVERIFY(original > 100);
+    const quint32 inflated = original * quint32(factor);
+    for (int i = 0; i < 4; ++i)
+        count[i] = uchar(inflated >> (8 * i));
+    const QString working = m_temp.filePath(QStringLiteral("lost%1.doc").arg(factor));
+    writeFile(working, bytes);
+    QCOMPARE(convert::wordBinaryMainTextLength(working), std::optional<qint64>(inflated));
+    try {
+        openDocument(working);
+        QFAIL("the document opened");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.description().startsWith(working + QStringLiteral(": ")), qPrintable(failure.description()));
+        QVERIFY2(failure.description().contains(QStringLiteral("likely damaged")), qPrintable(failure.description()));
+    }
+    QCOMPARE(readFile(working), bytes);
+    QVERIFY(convert::conversionLostText(100, 1));
+    QVERIFY(!convert::conversionLostText(1, 1));
 }
 
 void TestConvertCorpus::withoutLibreOfficeTheErrorSaysWhatToInstall()

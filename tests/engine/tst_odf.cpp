@@ -79,7 +79,7 @@ void writePackage(const QString &path, const QList<QPair<QString, QByteArray>> &
         zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
         const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         QVERIFY(index >= 0);
-        const bool store = name == QLatin1String("mimetype");
+        const bool store = name == QLatin1String("mimetype") || name.startsWith(QLatin1String("Pictures/"));
         zip_set_file_compression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     QCOMPARE(zip_close(archive), 0);
@@ -565,6 +565,21 @@ void TestOdf::unreadableFilesGiveClearErrors_data()
     const QString latin1 = m_temp.filePath(QStringLiteral("latin1.odt"));
     writePackage(latin1, odtEntries(contentXml("<text:p>caf\xe9</text:p>")));
     QTest::newRow("text not UTF-8") << latin1 << QStringLiteral("\"content.xml\" is not valid UTF-8");
+
+    // An entry the document never reads would be copied into the saved one as it is stored: it is
+    // checked when the document is opened.
+    const QString damaged = m_temp.filePath(QStringLiteral("checksum.odt"));
+    auto entries = odtEntries(contentXml("<text:p>x</text:p>"));
+    entries.append({QStringLiteral("Pictures/picture.svg"), "<svg>zqxjv picture data</svg>"});
+    writePackage(damaged, entries);
+    QByteArray bytes = readFile(damaged);
+    const qsizetype at = bytes.indexOf("zqxjv picture");
+    QVERIFY(at > 0);
+    bytes[at] = 'Z';
+    QFile damagedFile(damaged);
+    QVERIFY(damagedFile.open(QIODevice::WriteOnly) && damagedFile.write(bytes) == bytes.size());
+    damagedFile.close();
+    QTest::newRow("entry with a wrong checksum") << damaged << QStringLiteral("Pictures/picture.svg");
 }
 
 void TestOdf::unreadableFilesGiveClearErrors()

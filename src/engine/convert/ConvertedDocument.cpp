@@ -69,6 +69,19 @@ std::unique_ptr<Document> ConvertedDocument::open(const QString &path, LegacyFor
         failDocument(path, QStringLiteral("%1: its conversion cannot be read%2: %3")
                                .arg(traits.formatName, note, failure.description()));
     }
+    // A damaged file LibreOffice reads only in part (or not at all) would be written back without
+    // the rest of its text.
+    if (const std::optional<qint64> expected = wordBinaryMainTextLength(path)) {
+        const qint64 found = odf->mainStory().text().size();
+        if (conversionLostText(*expected, found)) {
+            QDir(dir).removeRecursively();
+            failDocument(path, QStringLiteral("%1: LibreOffice read %2 of the %3 characters its header gives the main "
+                                              "text, so it is likely damaged; it is left as it is")
+                                   .arg(traits.formatName)
+                                   .arg(found)
+                                   .arg(*expected));
+        }
+    }
     Workspace::instance().remember(stamp, copy);
     return std::unique_ptr<Document>(new ConvertedDocument(path, format, copy, std::move(odf)));
 }
@@ -118,8 +131,17 @@ void ConvertedDocument::saveAs(const QString &path, Compression compression)
     if (inPlace) {
         // In place: the OpenDocument copy is the live state; the file on disk stays as it was and the
         // cache entry, keyed by its unchanged stamp, stands for it.
+        if (m_odf->isModified())
+            Workspace::instance().markChanged(m_odfCopy);
         m_odf->saveAs(m_odfCopy, compression);
         Workspace::instance().remember(FileStamp::of(m_path), m_odfCopy);
+        return;
+    }
+
+    // Nothing was corrected: the file itself is the document, byte for byte. A trip through
+    // LibreOffice would only rewrite it in LibreOffice's own way.
+    if (!m_odf->isModified() && !Workspace::instance().isChanged(m_odfCopy)) {
+        writeFileAtomically(path, readDocumentFile(m_path));
         return;
     }
 

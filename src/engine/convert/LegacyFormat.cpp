@@ -57,6 +57,39 @@ bool isWord2003Xml(const QByteArray &head)
 
 } // namespace
 
+std::optional<qint64> wordBinaryMainTextLength(const QString &path)
+{
+    // The Word 97 header: ident and version first, ccpText at 0x4C in its table of counts.
+    constexpr int CcpTextOffset = 0x4C;
+    constexpr quint16 Word97Version = 0x00C1;
+    try {
+        const CompoundFile container(readDocumentFile(path));
+        const QByteArray fib = container.readStreamHead(QStringLiteral("WordDocument"), CcpTextOffset + 4);
+        if (fib.size() < CcpTextOffset + 4)
+            return std::nullopt;
+        const auto *p = reinterpret_cast<const unsigned char *>(fib.constData());
+        const quint16 ident = quint16(p[0] | p[1] << 8);
+        const quint16 version = quint16(p[2] | p[3] << 8);
+        if (ident != WordBinaryIdent || version < Word97Version)
+            return std::nullopt;
+        const qint32 count = qint32(quint32(p[CcpTextOffset]) | quint32(p[CcpTextOffset + 1]) << 8
+                                    | quint32(p[CcpTextOffset + 2]) << 16 | quint32(p[CcpTextOffset + 3]) << 24);
+        return count >= 0 ? std::optional<qint64>(count) : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool conversionLostText(qint64 originalLength, qint64 convertedLength)
+{
+    // One paragraph mark is the text of an empty document.
+    if (originalLength <= 1)
+        return false;
+    if (convertedLength <= 1)
+        return true;
+    return originalLength >= 400 && convertedLength * 4 < originalLength;
+}
+
 LegacyFormatTraits traitsOf(LegacyFormat format)
 {
     switch (format) {

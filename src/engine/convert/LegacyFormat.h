@@ -26,4 +26,14 @@ LegacyFormatTraits traitsOf(LegacyFormat format);
 // with "EncryptionInfo"/"EncryptedPackage"), or a damaged compound file.
 std::optional<LegacyFormat> detectLegacyFormat(const QString &path, const QByteArray &head);
 
+// How many characters the main text of a Word 97-2003 binary holds by its own header (ccpText: the
+// text, its paragraph marks and its fields' codes and results). Nothing for other files, for older
+// Word binaries and for a header that cannot be read.
+std::optional<qint64> wordBinaryMainTextLength(const QString &path);
+
+// Whether a conversion that gave convertedLength characters of main text (paragraph marks included)
+// lost text the original says it holds: none of it came through, or less than a quarter (field codes
+// count in the original but not in the conversion, so a shorter conversion alone proves nothing).
+bool conversionLostText(qint64 originalLength, qint64 convertedLength);
+
 } // namespace orv::word::engine::convert

@@ -145,6 +145,18 @@ void Workspace::remember(const FileStamp &stamp, const QString &copy)
     m_cache.insert(stamp.path, {stamp, copy});
 }
 
+void Workspace::markChanged(const QString &copy)
+{
+    QMutexLocker lock(&m_mutex);
+    m_changed.insert(copy);
+}
+
+bool Workspace::isChanged(const QString &copy) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_changed.contains(copy);
+}
+
 void Workspace::forget(const QString &path)
 {
     QMutexLocker lock(&m_mutex);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QString>
 #include <QTemporaryDir>
@@ -48,6 +49,9 @@ public:
     // The live OpenDocument copy for this stamp, if one was made.
     std::optional<QString> cachedCopy(const FileStamp &stamp) const;
     void remember(const FileStamp &stamp, const QString &copy);
+    // A copy that took a replacement is no longer the conversion of its file.
+    void markChanged(const QString &copy);
+    bool isChanged(const QString &copy) const;
     void forget(const QString &path);
 
     // Removes the workspace folder, if it was made, for a program that is stopping at once (which
@@ -60,6 +64,7 @@ private:
     QTemporaryDir m_root;
     mutable QMutex m_mutex;
     QHash<QString, std::pair<FileStamp, QString>> m_cache;
+    QSet<QString> m_changed;
     int m_scratchCount = 0;
     bool m_removed = false;
 };

@@ -125,6 +125,9 @@ std::unique_ptr<Document> OdfDocument::openPackage(const QString &path, QByteArr
     document->m_package.emplace(std::move(zip));
     if (!document->officeText())
         failDocument(path, QStringLiteral("content.xml has no text body (office:text)"));
+    // A save copies the entries it does not change as they are stored, so a damaged one would pass
+    // unseen into the new file: check the ones not read yet now.
+    document->m_package->verifyAll();
     return document;
 }
 
