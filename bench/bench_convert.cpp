@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <map>
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
 
         report("total", total.elapsed());
         std::printf("  output %lld bytes\n", static_cast<long long>(QFileInfo(output).size()));
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         std::fprintf(stderr, "%s\n", qPrintable(failure.description()));
         return 1;
     }

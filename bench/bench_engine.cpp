@@ -29,7 +29,7 @@
 #include <cstdio>
 #include <vector>
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -180,7 +180,7 @@ int measureMemory(const QString &source, const QString &saved)
         const int count = document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
         document->saveAs(saved, Document::Compression::Fast);
         std::printf("text %lld characters, %d replacements\n", qint64(text.size()), count);
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         std::printf("refused: %s\n", qPrintable(failure.description()));
     }
     std::printf("peak: %.0f MiB\n", peakMiB());

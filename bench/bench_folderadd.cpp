@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     std::printf("tree: %d files in %d folders under %s\n", files, folders, qPrintable(dir.path()));
     const long rssBefore = peakRssKiB();
 
-    orv::DocumentList list;
+    orv::gui::DocumentList list;
     list.SetUpColumn();
     list.resize(520, 300);
     list.show();
@@ -93,11 +93,11 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    QStringList colFolders{dir.path() + orv::PathSeparator};
-    orv::GetSubDirectories2016(colFolders, true);
+    QStringList colFolders{dir.path() + orv::core::PathSeparator};
+    orv::doclist::GetSubDirectories2016(colFolders, true);
     const qint64 walkMs = timer.elapsed();
     const int paintsDuringWalk = counter.paints;
-    orv::AddFolderFiles(list.entries(), colFolders, QStringLiteral("*.docx"));
+    orv::doclist::AddFolderFiles(list.entries(), colFolders, QStringLiteral("*.docx"));
     const qint64 totalMs = timer.elapsed();
     QApplication::processEvents(); // the final repaint is part of what the user waits for
     const qint64 shownMs = timer.elapsed();

@@ -89,7 +89,7 @@ QStringList generateParagraphs(int words, double typoShare, QRandomGenerator &ra
     return paragraphs;
 }
 
-class BenchFrontEnd : public RunProgress, public RunOptions, public DocumentSource, public PointerOwner
+class BenchFrontEnd : public RunProgress, public RunOptions, public DocumentSource, public core::PointerOwner
 {
 public:
     void setProgressValue(double) override {}
@@ -118,14 +118,14 @@ public:
 };
 
 // Answers the run's "Done." without a window.
-class SilentPrompts : public Prompts
+class SilentPrompts : public core::Prompts
 {
 public:
-    MsgAnswer message(const QString &text, const QString &, MsgButtons, MsgIcon) override
+    core::MsgAnswer message(const QString &text, const QString &, core::MsgButtons, core::MsgIcon) override
     {
         if (text != QStringLiteral("Done."))
             std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return MsgAnswer::Ok;
+        return core::MsgAnswer::Ok;
     }
     QString input(const QString &, const QString &, const QString &) override { return {}; }
     QString openFiles(const QString &, const QString &) override { return {}; }
@@ -257,7 +257,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     SilentPrompts prompts;
-    Prompts::install(&prompts);
+    core::Prompts::install(&prompts);
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--docs"))) {
         auto value = [&](const char *flag) { return args.value(args.indexOf(QString::fromLatin1(flag)) + 1); };
@@ -266,6 +266,6 @@ int main(int argc, char **argv)
         measure("(a)", 60, 800, 0.01);
         measure("(b)", 1, 60000, 0.015);
     }
-    Prompts::install(nullptr);
+    core::Prompts::install(nullptr);
     return 0;
 }

@@ -20,7 +20,7 @@
 
 namespace orv::fuzz {
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace detail {
 
@@ -53,7 +53,7 @@ inline int runPipeline(const QByteArray &bytes)
     std::unique_ptr<ooxml::WordDocument> document;
     try {
         document = ooxml::WordDocument::open(source, bytes);
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         if (!failure.description().startsWith(source + QStringLiteral(": ")))
             detail::finding("a failure that does not name the document");
         return 0;
@@ -77,7 +77,7 @@ inline int runPipeline(const QByteArray &bytes)
 
     try {
         document->saveAs(saved, (size & 1) ? Document::Compression::Fast : Document::Compression::Full);
-    } catch (const orv::Failure &) {
+    } catch (const orv::core::Failure &) {
         return 0; // e.g. an entry that cannot be copied; the source is untouched either way
     }
 
@@ -90,7 +90,7 @@ inline int runPipeline(const QByteArray &bytes)
             detail::finding("the saved file is no longer a package");
         if (reopened->mainStory().text() != mainAfter)
             detail::finding("the saved file reads back with another text");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         detail::finding("the saved file does not open");
     }

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace orv::batch {
+namespace orv::cli {
 
 namespace {
 
@@ -123,4 +123,4 @@ void BatchConsole::clearBar()
     m_barShown = false;
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

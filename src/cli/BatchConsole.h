@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
-namespace orv::batch {
+namespace orv::cli {
 
 // The terminal side of a batch run, on stderr: progress (a bar with an estimate of the time left when
 // stderr is a terminal, one plain line per finished document otherwise, nothing with quiet) and one
@@ -51,4 +51,4 @@ private:
     QElapsedTimer m_clock;
 };
 
-} // namespace orv::batch
+} // namespace orv::cli

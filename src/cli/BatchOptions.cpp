@@ -4,7 +4,7 @@
 
 #include <QCommandLineParser>
 
-namespace orv::batch {
+namespace orv::cli {
 
 QString ShortUsage()
 {
@@ -160,9 +160,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     options.author = parser.value(author).trimmed();
     if (parser.isSet(author) && options.author.isEmpty())
         return usageError(QStringLiteral("--author needs a name."));
-    if (const qsizetype bad = firstNonXmlChar(options.author); bad >= 0)
+    if (const qsizetype bad = core::firstNonXmlChar(options.author); bad >= 0)
         return usageError(QStringLiteral("--author holds the character %1, which a document cannot hold.")
-                              .arg(describeCodeAt(options.author, bad)));
+                              .arg(core::describeCodeAt(options.author, bad)));
     if (parser.isSet(author) && !options.trackChanges)
         return usageError(QStringLiteral("--author goes with --track-changes."));
 
@@ -172,4 +172,4 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     return result;
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

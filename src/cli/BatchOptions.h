@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orv::batch {
+namespace orv::cli {
 
 // What one command line asks for.
 struct BatchOptions
@@ -51,4 +51,4 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
 // The short text printed after a usage error.
 QString ShortUsage();
 
-} // namespace orv::batch
+} // namespace orv::cli

@@ -2,7 +2,7 @@
 
 #include "cli/BatchConsole.h"
 
-namespace orv::batch {
+namespace orv::cli {
 
 namespace {
 // The sink of the current thread; each worker thread sets its own.
@@ -29,17 +29,17 @@ QString BatchPrompts::DescriptionOfReport(const QString &reportText)
     return end < 0 ? reportText : reportText.left(end);
 }
 
-MsgAnswer BatchPrompts::message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
+core::MsgAnswer BatchPrompts::message(const QString &text, const QString &title, core::MsgButtons buttons, core::MsgIcon icon)
 {
     // Only the error report has the exclamation icon; the run's own messages need no answer here.
-    if (icon == MsgIcon::Exclamation) {
+    if (icon == core::MsgIcon::Exclamation) {
         const QString description = DescriptionOfReport(text);
         if (t_sink)
             (*t_sink)(description);
         else
             m_console.failure(title.isEmpty() ? QStringLiteral("error") : title, description);
     }
-    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    return buttons == core::MsgButtons::YesNo ? core::MsgAnswer::No : core::MsgAnswer::Ok;
 }
 
 QString BatchPrompts::input(const QString &, const QString &, const QString &)
@@ -61,4 +61,4 @@ void BatchPrompts::openUrl(const QUrl &)
 {
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

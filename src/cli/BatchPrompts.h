@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace orv::batch {
+namespace orv::cli {
 
 class BatchConsole;
 
@@ -13,7 +13,7 @@ class BatchConsole;
 // way), or, with nobody listening, a failure line on the console; the run's other messages ("Done.")
 // are dropped; input boxes, file dialogs and designed dialogs are cancelled. Safe to use from
 // several threads at once.
-class BatchPrompts : public Prompts
+class BatchPrompts : public core::Prompts
 {
 public:
     // Receives the description of each error report made on one thread.
@@ -38,7 +38,7 @@ public:
     // The description of an error report's text: everything before its first line break.
     static QString DescriptionOfReport(const QString &reportText);
 
-    MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    core::MsgAnswer message(const QString &text, const QString &title, core::MsgButtons buttons, core::MsgIcon icon) override;
     QString input(const QString &prompt, const QString &title, const QString &initialText) override;
     QString openFiles(const QString &title, const QString &filter) override;
     QString pickFolder(const QString &title, const QString &startFolder) override;
@@ -48,4 +48,4 @@ private:
     BatchConsole &m_console;
 };
 
-} // namespace orv::batch
+} // namespace orv::cli

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-namespace orv::batch {
+namespace orv::cli {
 
 namespace {
 
@@ -45,7 +45,7 @@ QString documentInFolder(const QStringList &documents, const QString &path)
         return QString();
     QSet<QString> seen;
     for (const QString &document : documents) {
-        QString own = GetFolderPart(document);
+        QString own = core::GetFolderPart(document);
         if (own.isEmpty())
             own = QStringLiteral(".");
         if (seen.contains(own))
@@ -67,7 +67,7 @@ bool BatchRun::writeReport()
         WriteReport(m_options.reportPath, m_rows);
         return true;
     } catch (...) {
-        m_console.failure(m_options.reportPath, DescribeException(std::current_exception()));
+        m_console.failure(m_options.reportPath, core::DescribeException(std::current_exception()));
         return false;
     }
 }
@@ -86,7 +86,7 @@ int BatchRun::execute()
     try {
         speller = word::Speller::forLanguage(m_options.language);
     } catch (...) {
-        m_console.failure(QStringLiteral("--lang ") + m_options.language, DescribeException(std::current_exception()));
+        m_console.failure(QStringLiteral("--lang ") + m_options.language, core::DescribeException(std::current_exception()));
         return ExitUsage;
     }
     // Suggestions remembered by earlier runs. A cache that cannot be used is told once and the run
@@ -120,7 +120,7 @@ int BatchRun::execute()
             words += list.words;
             return true;
         } catch (...) {
-            m_console.failure(own ? path : QStringLiteral("--words ") + path, DescribeException(std::current_exception()));
+            m_console.failure(own ? path : QStringLiteral("--words ") + path, core::DescribeException(std::current_exception()));
             listProblem = true;
             return own;
         }
@@ -215,18 +215,18 @@ int BatchRun::execute()
     try {
         tempFolder = run::TempFolder();
     } catch (...) {
-        m_console.failure(QStringLiteral("TEMP"), DescribeException(std::current_exception()));
+        m_console.failure(QStringLiteral("TEMP"), core::DescribeException(std::current_exception()));
         return ExitUsage;
     }
     const QString workingFolderPrefix = QStringLiteral("orvanite-batch");
-    RemoveStaleProcessFolders(tempFolder, workingFolderPrefix);
-    word::engine::convert::Workspace::removeStaleFolders();
+    core::RemoveStaleProcessFolders(tempFolder, workingFolderPrefix);
+    engine::convert::Workspace::removeStaleFolders();
     std::vector<std::unique_ptr<QTemporaryDir>> workingFolders;
     std::vector<std::unique_ptr<BatchWorker>> workers;
     QStringList folderPaths;
     const QString author = m_options.trackChanges ? run::RevisionAuthor(m_options.author) : QString();
     for (int i = 0; i < workerCount; ++i) {
-        auto folder = std::make_unique<QTemporaryDir>(ProcessFolderTemplate(tempFolder, workingFolderPrefix));
+        auto folder = std::make_unique<QTemporaryDir>(core::ProcessFolderTemplate(tempFolder, workingFolderPrefix));
         if (!folder->isValid()) {
             m_console.failure(tempFolder,
                               QStringLiteral("Cannot make a working folder: %1").arg(folder->errorString()));
@@ -298,4 +298,4 @@ int BatchRun::execute()
     return anyFailure ? ExitSomeFailed : ExitAllChecked;
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orv::batch {
+namespace orv::cli {
 
 class BatchConsole;
 
@@ -45,4 +45,4 @@ private:
     QStringList m_failed;
 };
 
-} // namespace orv::batch
+} // namespace orv::cli

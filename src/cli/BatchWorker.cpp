@@ -11,7 +11,7 @@
 
 #include <QFile>
 
-namespace orv::batch {
+namespace orv::cli {
 
 BatchQueue::BatchQueue(QStringList documents)
     : m_documents(std::move(documents)), m_results(size_t(m_documents.size()))
@@ -39,7 +39,7 @@ run::OutputChoice BatchWorker::outputChoice() const
 QString BatchWorker::entryText(int position) const
 {
     if (position != 1)
-        throw Failure(QStringLiteral("The batch has no entry %1 here.").arg(position));
+        throw core::Failure(QStringLiteral("The batch has no entry %1 here.").arg(position));
     return m_document;
 }
 
@@ -75,7 +75,7 @@ void BatchWorker::checkOne(int position)
         m_console.documentFinished(m_document, m_result->done);
     } else {
         // The engine names the working copy; the user knows the document.
-        const QString copy = FixBackslashes(run::WorkingCopyPath(m_settings.workingFolder, m_document));
+        const QString copy = core::FixBackslashes(run::WorkingCopyPath(m_settings.workingFolder, m_document));
         QString cause = m_result->failures.value(0, m_result->done);
         cause.replace(copy, m_document);
         if (cause.startsWith(m_document + QStringLiteral(": ")))
@@ -92,7 +92,7 @@ void BatchWorker::forgetWorkingCopy(const QString &document) const
 {
     // The working copy is of no use once the document is done: remove it, and let the engine drop the
     // parsed document it kept for it, so that a long batch holds no more than one per worker.
-    const QString copy = FixBackslashes(run::WorkingCopyPath(m_settings.workingFolder, document));
+    const QString copy = core::FixBackslashes(run::WorkingCopyPath(m_settings.workingFolder, document));
     QFile::remove(copy);
     word::EngineDocumentSource()->discard(copy, nullptr);
 }
@@ -127,4 +127,4 @@ void BatchWorker::documentFinished(const run::DocumentEvent &event)
     }
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

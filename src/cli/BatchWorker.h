@@ -11,7 +11,7 @@
 #include <atomic>
 #include <vector>
 
-namespace orv::batch {
+namespace orv::cli {
 
 class BatchConsole;
 
@@ -57,7 +57,7 @@ struct WorkerSettings
 // its own speller instance), in automatic mode, on the thread that calls work(). It is the run's
 // front end: options from the command line, no events to yield to, and an observer that gathers
 // each document's outcome and suspect words.
-class BatchWorker : public run::RunProgress, public run::RunOptions, public run::DocumentSource, public PointerOwner,
+class BatchWorker : public run::RunProgress, public run::RunOptions, public run::DocumentSource, public core::PointerOwner,
                     public run::RunObserver
 {
 public:
@@ -93,9 +93,9 @@ private:
     BatchQueue &m_queue;
     BatchConsole &m_console;
     WorkerSettings m_settings;
-    int m_pointer = PointerDefault;
+    int m_pointer = core::PointerDefault;
     QString m_document;
     DocumentResult *m_result = nullptr;
 };
 
-} // namespace orv::batch
+} // namespace orv::cli

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orv::batch {
+namespace orv::cli {
 
 namespace {
 
@@ -77,10 +77,10 @@ bool filesBeneath(int parent, const QByteArray &name, const QByteArray &path, co
 }
 
 // Each file the walk left out, with the reason; a folder that cannot be listed stands for its files.
-QList<SkippedDocument> filesOf(const WalkSkips &skips, const QString &extension)
+QList<SkippedDocument> filesOf(const doclist::WalkSkips &skips, const QString &extension)
 {
     QList<SkippedDocument> skipped;
-    for (const WalkSkip &skip : skips) {
+    for (const doclist::WalkSkip &skip : skips) {
         if (!skip.folder) {
             skipped.append({DisplayName(skip.path), skip.reason});
             continue;
@@ -146,38 +146,38 @@ CollectedDocuments CollectDocuments(const QStringList &paths, const QString &ext
         const auto raw = undecodable.constFind(path);
         if (raw != undecodable.constEnd()) {
             const QString shown = DisplayName(*raw);
-            collected.skipped.append({shown, OddNameReason(*raw), GetFileName(shown)});
+            collected.skipped.append({shown, doclist::OddNameReason(*raw), core::GetFileName(shown)});
             continue;
         }
-        if (IsFolder(path) != std::optional<bool>(true)) {
+        if (core::IsFolder(path) != std::optional<bool>(true)) {
             const QString special = specialFileReason(path);
             if (special.isEmpty()) {
                 collected.documents.append(path);
-                collected.relativePaths.append(GetFileName(path));
+                collected.relativePaths.append(core::GetFileName(path));
             } else {
-                collected.skipped.append({path, special, GetFileName(path)});
+                collected.skipped.append({path, special, core::GetFileName(path)});
             }
             continue;
         }
         QString folder = path;
-        while (folder.size() > 1 && folder.endsWith(PathSeparator))
+        while (folder.size() > 1 && folder.endsWith(core::PathSeparator))
             folder.chop(1);
-        const QString root = FixBackslashes(folder + PathSeparator);
+        const QString root = core::FixBackslashes(folder + core::PathSeparator);
         const auto relativeToRoot = [&](const QString &document) {
             return document.startsWith(root) ? document.mid(root.size()) : QDir(root).relativeFilePath(document);
         };
         QStringList colFolders{root};
-        WalkSkips skips;
-        GetSubDirectories2016(colFolders, true, &skips);
+        doclist::WalkSkips skips;
+        doclist::GetSubDirectories2016(colFolders, true, &skips);
         // Folder by folder, so that one that cannot be searched costs only its own files.
         for (const QString &entry : std::as_const(colFolders)) {
             try {
-                const QStringList found = CollectFolderFiles({entry}, pattern, &skips);
+                const QStringList found = doclist::CollectFolderFiles({entry}, pattern, &skips);
                 collected.documents += found;
                 for (const QString &document : found)
                     collected.relativePaths.append(relativeToRoot(document));
             } catch (...) {
-                collected.errors.append(entry + QStringLiteral(": ") + DescribeException(std::current_exception()));
+                collected.errors.append(entry + QStringLiteral(": ") + core::DescribeException(std::current_exception()));
             }
         }
         for (SkippedDocument &skipped : filesOf(skips, extension)) {
@@ -197,8 +197,8 @@ CollectedDocuments CollectDocuments(const QStringList &paths, const QString &ext
 
 QString OutputPathFor(const QString &document, const QString &outputFolder)
 {
-    const QString folder = outputFolder.isEmpty() ? GetFolderPart(document) : outputFolder;
-    return FixBackslashes(folder + PathSeparatorText() + GetFileName(document));
+    const QString folder = outputFolder.isEmpty() ? core::GetFolderPart(document) : outputFolder;
+    return core::FixBackslashes(folder + core::PathSeparatorText() + core::GetFileName(document));
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace orv::batch {
+namespace orv::cli {
 
 // The documents of a command line, in order: a named file as it is (whatever its extension, like a
 // file dropped on the list), a folder walked to all depths with the same skips as a dropped folder.
@@ -44,4 +44,4 @@ QString DisplayName(const QByteArray &rawPath);
 // document itself when outputFolder is empty.
 QString OutputPathFor(const QString &document, const QString &outputFolder);
 
-} // namespace orv::batch
+} // namespace orv::cli

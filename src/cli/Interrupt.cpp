@@ -13,7 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace orv::batch {
+namespace orv::cli {
 
 namespace {
 // Lock-free, so the handlers may set it.
@@ -47,14 +47,14 @@ extern "C" void onTerminate(int)
 {
     static const char message[] = "orvanite-batch: stopped by SIGTERM; the documents being checked were abandoned.\n";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
-    SaveGate::closeAndWait();
-    word::engine::convert::LibreOffice::killRunning();
+    core::SaveGate::closeAndWait();
+    engine::convert::LibreOffice::killRunning();
     {
         const std::lock_guard lock(g_cleanupMutex);
         if (g_cleanup)
             g_cleanup();
     }
-    word::engine::convert::Workspace::removeNow();
+    engine::convert::Workspace::removeNow();
     ::_exit(1);
 }
 
@@ -112,4 +112,4 @@ void SetStopCleanup(std::function<void()> cleanup)
     g_cleanup = std::move(cleanup);
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace orv::batch {
+namespace orv::cli {
 
 // How orvanite-batch stops.
 //
@@ -27,4 +27,4 @@ void HoldIfStopping();
 // function for none. The cleanup runs on a thread of its own while the workers are still running.
 void SetStopCleanup(std::function<void()> cleanup);
 
-} // namespace orv::batch
+} // namespace orv::cli

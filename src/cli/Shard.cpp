@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
-namespace orv::batch {
+namespace orv::cli {
 
 std::optional<Shard> Shard::parse(const QString &text)
 {
@@ -31,4 +31,4 @@ bool Shard::contains(const QString &relativePath) const
     return isWhole() || shareOf(relativePath, count) == index;
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace orv::batch {
+namespace orv::cli {
 
 // One of N shares of the documents of a run (--shard K/N), so that N machines can check one archive
 // between them without talking to each other. A document belongs to share
@@ -26,4 +26,4 @@ struct Shard
     static int shareOf(const QString &relativePath, int count);
 };
 
-} // namespace orv::batch
+} // namespace orv::cli

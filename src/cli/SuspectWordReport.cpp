@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-namespace orv::batch {
+namespace orv::cli {
 
 namespace {
 
@@ -139,7 +139,7 @@ void WriteReport(const QString &path, const QList<ReportRow> &rows)
     const QByteArray bytes = ReportFormatFor(path) == ReportFormat::Json ? ReportJson(rows) : ReportCsv(rows);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(QStringLiteral("Cannot write the report %1: %2").arg(path, file.errorString()));
+        throw core::Failure(QStringLiteral("Cannot write the report %1: %2").arg(path, file.errorString()));
 }
 
-} // namespace orv::batch
+} // namespace orv::cli

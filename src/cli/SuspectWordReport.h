@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orv::batch {
+namespace orv::cli {
 
 // One row of the report: one occurrence of a suspect word.
 struct ReportRow
@@ -43,4 +43,4 @@ QByteArray ReportJson(const QList<ReportRow> &rows);
 // one is complete). Throws orv::Failure naming the file and the cause.
 void WriteReport(const QString &path, const QList<ReportRow> &rows);
 
-} // namespace orv::batch
+} // namespace orv::cli

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANITE_VERSION));
 
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    orv::batch::ParsedCommandLine parsed = orv::batch::ParseCommandLine(QCoreApplication::arguments(), cores);
+    orv::cli::ParsedCommandLine parsed = orv::cli::ParseCommandLine(QCoreApplication::arguments(), cores);
     // The arguments as text lose the bytes of a name that is not UTF-8; keep those names' raw bytes.
     for (int i = 1; i < argc; ++i) {
         const QByteArray raw(argv[i]);
@@ -25,28 +25,28 @@ int main(int argc, char *argv[])
         if (text.toLocal8Bit() != raw)
             parsed.options.undecodablePaths.insert(text, raw);
     }
-    using Action = orv::batch::ParsedCommandLine::Action;
+    using Action = orv::cli::ParsedCommandLine::Action;
     switch (parsed.action) {
     case Action::ShowHelp:
         std::fputs(parsed.helpText.toLocal8Bit().constData(), stdout);
-        return orv::batch::ExitAllChecked;
+        return orv::cli::ExitAllChecked;
     case Action::ShowVersion:
         std::printf("orvanite-batch %s\n", ORVANITE_VERSION);
-        return orv::batch::ExitAllChecked;
+        return orv::cli::ExitAllChecked;
     case Action::UsageError:
         std::fprintf(stderr, "orvanite-batch: %s\n%s", parsed.error.toLocal8Bit().constData(),
-                     orv::batch::ShortUsage().toLocal8Bit().constData());
-        return orv::batch::ExitUsage;
+                     orv::cli::ShortUsage().toLocal8Bit().constData());
+        return orv::cli::ExitUsage;
     case Action::Run:
         break;
     }
 
-    orv::batch::BatchConsole console(stderr, orv::batch::BatchConsole::styleFor(stderr, parsed.options.quiet));
-    orv::batch::BatchPrompts prompts(console);
-    orv::Prompts::install(&prompts);
-    orv::batch::InstallInterruptHandler();
-    const int status = orv::batch::BatchRun(parsed.options, console).execute();
-    orv::batch::HoldIfStopping();
-    orv::Prompts::install(nullptr);
+    orv::cli::BatchConsole console(stderr, orv::cli::BatchConsole::styleFor(stderr, parsed.options.quiet));
+    orv::cli::BatchPrompts prompts(console);
+    orv::core::Prompts::install(&prompts);
+    orv::cli::InstallInterruptHandler();
+    const int status = orv::cli::BatchRun(parsed.options, console).execute();
+    orv::cli::HoldIfStopping();
+    orv::core::Prompts::install(nullptr);
     return status;
 }

@@ -1,6 +1,6 @@
 #include "core/AppTitle.h"
 
-namespace orv {
+namespace orv::core {
 
 namespace {
 QString g_appTitle = QString::fromUtf16(ProductName);
@@ -33,4 +33,4 @@ void SetAppTitle()
     SetAppTitleText(TitleFromProductName(QString::fromUtf16(ProductName)));
 }
 
-} // namespace orv
+} // namespace orv::core

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace orv {
+namespace orv::core {
 
 // The product name shown as the main window's caption.
 inline constexpr char16_t ProductName[] = u"Orvanite";
@@ -18,4 +18,4 @@ QString TitleFromProductName(const QString &productName);
 // Sets the application title from the product name.
 void SetAppTitle();
 
-} // namespace orv
+} // namespace orv::core

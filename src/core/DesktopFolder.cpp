@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace orv {
+namespace orv::core {
 
 QString DesktopFolderFrom(const QString &location)
 {
@@ -24,4 +24,4 @@ QString GetDesktopFolder()
     return DesktopFolderFrom(location);
 }
 
-} // namespace orv
+} // namespace orv::core

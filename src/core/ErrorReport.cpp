@@ -2,7 +2,7 @@
 
 #include "core/Prompts.h"
 
-namespace orv {
+namespace orv::core {
 
 QString BuildErrorReport(const QString &location, int line, const QString &description)
 {
@@ -40,4 +40,4 @@ void ErrorTrap::report(int line, std::exception_ptr error) const
     ReportApplicationError(m_location, line, description);
 }
 
-} // namespace orv
+} // namespace orv::core

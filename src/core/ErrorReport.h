@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-namespace orv {
+namespace orv::core {
 
 // A failure that carries the description shown in the error report, and optionally an error number.
 class Failure : public std::exception
@@ -97,4 +97,4 @@ private:
     FailureObserver m_observer;
 };
 
-} // namespace orv
+} // namespace orv::core

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace orv {
+namespace orv::core {
 
 namespace {
 class DetachedPointer : public PointerOwner
@@ -29,4 +29,4 @@ void SetMainPointerOwner(PointerOwner *owner)
     g_owner = owner;
 }
 
-} // namespace orv
+} // namespace orv::core

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace orv {
+namespace orv::core {
 
 // Mouse pointer values of a window.
 enum MousePointerValue : int {
@@ -23,4 +23,4 @@ public:
 PointerOwner &MainPointer();
 void SetMainPointerOwner(PointerOwner *owner);
 
-} // namespace orv
+} // namespace orv::core

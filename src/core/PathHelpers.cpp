@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orv {
+namespace orv::core {
 
 namespace {
 
@@ -117,4 +117,4 @@ void ForceDeleteFile(const QString &path)
     }
 }
 
-} // namespace orv
+} // namespace orv::core

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace orv {
+namespace orv::core {
 
 // The one place that names the path separator. Every helper below, and every caller that joins a
 // folder and a name, takes it from here.
@@ -50,4 +50,4 @@ void ForceDeleteFile(const QString &path);
 // longer string raises "Overflow" (error 6) to the caller.
 inline constexpr int PathPositionLimit = 32767;
 
-} // namespace orv
+} // namespace orv::core

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orv {
+namespace orv::core {
 
 namespace {
 
@@ -60,4 +60,4 @@ int RemoveStaleProcessFolders(const QString &parent, const QString &prefix)
     return removed;
 }
 
-} // namespace orv
+} // namespace orv::core

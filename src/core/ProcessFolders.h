@@ -4,7 +4,7 @@
 
 // Folders that belong to one running process, named after it, so that the folders of a process that
 // was killed (and so could not remove them) can be told apart and removed by the next one.
-namespace orv {
+namespace orv::core {
 
 // The template for a new folder of this process under parent, for QTemporaryDir:
 // "<parent>/<prefix>-<process id>-XXXXXX".
@@ -16,4 +16,4 @@ QString ProcessFolderTemplate(const QString &parent, const QString &prefix);
 // removed. Never throws.
 int RemoveStaleProcessFolders(const QString &parent, const QString &prefix);
 
-} // namespace orv
+} // namespace orv::core

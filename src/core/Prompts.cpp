@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-namespace orv {
+namespace orv::core {
 
 namespace {
 // Answers as a user who cancels everything would; used until a front end installs its own.
@@ -39,4 +39,4 @@ void MsgBox(const QString &text)
     Prompts::instance().message(text, QString(), MsgButtons::Ok, MsgIcon::None);
 }
 
-} // namespace orv
+} // namespace orv::core

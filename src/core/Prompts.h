@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace orv {
+namespace orv::core {
 
 enum class MsgButtons { Ok, YesNo };
 enum class MsgIcon { None, Exclamation, Question, Information, Critical };
@@ -47,4 +47,4 @@ public:
 // Shorthand for the common message box: OK only, no icon, the application title.
 void MsgBox(const QString &text);
 
-} // namespace orv
+} // namespace orv::core

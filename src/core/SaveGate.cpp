@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace orv {
+namespace orv::core {
 
 namespace {
 
@@ -53,4 +53,4 @@ void SaveGate::closeAndWait()
     g.changed.wait(lock, [&g] { return g.saving == 0; });
 }
 
-} // namespace orv
+} // namespace orv::core

@@ -5,7 +5,7 @@
 // atomic save holds a pass while it runs; the stop closes the gate, waits for the saves under way
 // to end, and from then on no save starts (a thread asking for a pass waits until the process
 // ends).
-namespace orv {
+namespace orv::core {
 
 class SaveGate
 {
@@ -24,4 +24,4 @@ public:
     static void closeAndWait();
 };
 
-} // namespace orv
+} // namespace orv::core

@@ -4,7 +4,7 @@
 
 #include <QSettings>
 
-namespace orv {
+namespace orv::core {
 
 namespace {
 constexpr char16_t Organisation[] = u"Quenmark";
@@ -62,4 +62,4 @@ double ToNumber(const QString &text)
     return value;
 }
 
-} // namespace orv
+} // namespace orv::core

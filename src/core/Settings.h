@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace orv {
+namespace orv::core {
 
 // The per-user settings store: text values under the application "Quenmark", section "Orvanite".
 // Kept as an INI file in the user's configuration folder (~/.config/Quenmark/Orvanite.ini).
@@ -23,4 +23,4 @@ bool ToBoolean(const QString &text);
 // Converts a stored text to a whole number. Throws Failure("Type mismatch") when it is not one.
 double ToNumber(const QString &text);
 
-} // namespace orv
+} // namespace orv::core

@@ -1,6 +1,6 @@
 #include "core/XmlText.h"
 
-namespace orv {
+namespace orv::core {
 
 bool isXmlChar(char32_t code)
 {
@@ -31,4 +31,4 @@ QString describeCodeAt(QStringView text, qsizetype position)
     return QStringLiteral("U+") + QString::number(text.at(position).unicode(), 16).toUpper().rightJustified(4, u'0');
 }
 
-} // namespace orv
+} // namespace orv::core

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace orv {
+namespace orv::core {
 
 // Whether code is a character an XML 1.0 document can hold: tab, line feed, carriage return and
 // everything from U+0020 up, except the surrogates and U+FFFE and U+FFFF.
@@ -18,4 +18,4 @@ qsizetype firstNonXmlChar(QStringView text);
 // How a character XML cannot hold is named in messages: "U+0001".
 QString describeCodeAt(QStringView text, qsizetype position);
 
-} // namespace orv
+} // namespace orv::core

@@ -13,7 +13,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace orv {
+namespace orv::doclist {
 
 QString AddFilesFilter()
 {
@@ -24,16 +24,16 @@ QString AddFilesFilter()
 
 void AddFilesByDialog(DocumentListModel &list)
 {
-    ErrorTrap trap(QString::fromUtf16(AddFilesLocation));
+    core::ErrorTrap trap(QString::fromUtf16(AddFilesLocation));
     QString result;
     try {
-        result = Prompts::instance().openFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+        result = core::Prompts::instance().openFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
                                                AddFilesFilter());
         if (result.size() > FileDialogResultCapacity)
-            throw Failure(QStringLiteral("The file name buffer is too small"), FileDialogBufferTooSmall);
-    } catch (const Failure &failure) {
+            throw core::Failure(QStringLiteral("The file name buffer is too small"), FileDialogBufferTooSmall);
+    } catch (const core::Failure &failure) {
         if (failure.number() == FileDialogBufferTooSmall) {
-            MsgBox(QStringLiteral("You've selected too many files to add.") + QStringLiteral("\r\r")
+            core::MsgBox(QStringLiteral("You've selected too many files to add.") + QStringLiteral("\r\r")
                    + QStringLiteral("Please try adding via the \"Add All\" button."));
             return;
         }
@@ -57,48 +57,48 @@ void AddFilesByDialog(DocumentListModel &list)
     for (qsizetype i = 1; i < parts.size(); ++i)
         trap.run(110, [&] {
             list.AddDocument(parts.at(0).isEmpty() ? parts.at(i)
-                                                   : FixBackslashes(parts.at(0) + PathSeparator + parts.at(i)));
+                                                   : core::FixBackslashes(parts.at(0) + core::PathSeparator + parts.at(i)));
         });
 }
 
-void AddFolderByExtension(DocumentListModel &list, PointerOwner &window)
+void AddFolderByExtension(DocumentListModel &list, core::PointerOwner &window)
 {
-    ErrorTrap trap(QString::fromUtf16(AddFolderLocation));
+    core::ErrorTrap trap(QString::fromUtf16(AddFolderLocation));
     QString extension;
     QString folder;
     QString lastFolder;
 
     trap.run(100, [&] {
-        extension = Prompts::instance().input(
+        extension = core::Prompts::instance().input(
             QStringLiteral("Enter file extension to load:") + QStringLiteral("\r\r")
                 + QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)"),
-            AppTitle(), GetSetting(QStringLiteral("Extension"), QStringLiteral("doc")));
+            core::AppTitle(), core::GetSetting(QStringLiteral("Extension"), QStringLiteral("doc")));
     });
     if (trap.exitTest(102, [&] { return extension.isEmpty(); }))
         return;
-    trap.run(104, [&] { SaveSetting(QStringLiteral("Extension"), extension); });
+    trap.run(104, [&] { core::SaveSetting(QStringLiteral("Extension"), extension); });
     trap.run(106, [&] {
         folder = BrowseForFolder(QStringLiteral("Please select folder:"),
-                                 GetSetting(QStringLiteral("LastFolder"), QString()));
+                                 core::GetSetting(QStringLiteral("LastFolder"), QString()));
     });
     if (trap.exitTest(108, [&] { return folder.isEmpty(); }))
         return;
     trap.run(333, [&] { lastFolder = folder; });
-    trap.run(334, [&] { SaveSetting(QStringLiteral("LastFolder"), lastFolder); });
-    trap.run(110, [&] { window.setMousePointer(PointerHourglass); });
+    trap.run(334, [&] { core::SaveSetting(QStringLiteral("LastFolder"), lastFolder); });
+    trap.run(110, [&] { window.setMousePointer(core::PointerHourglass); });
     QStringList colFolders;
     trap.run(112, [&] {
-        colFolders = QStringList{folder + PathSeparator};
+        colFolders = QStringList{folder + core::PathSeparator};
         GetSubDirectories2016(colFolders, true);
     });
     trap.run(114, [&] { AddFolderFiles(list, colFolders, QStringLiteral("*.") + extension); });
-    trap.run(116, [&] { window.setMousePointer(PointerDefault); });
+    trap.run(116, [&] { window.setMousePointer(core::PointerDefault); });
 }
 
-void ClearList(DocumentListModel &list, const PointerOwner &window)
+void ClearList(DocumentListModel &list, const core::PointerOwner &window)
 {
-    ErrorTrap trap(QString::fromUtf16(ClearListLocation));
-    if (trap.exitTest(100, [&] { return window.mousePointer() == PointerHourglass; }))
+    core::ErrorTrap trap(QString::fromUtf16(ClearListLocation));
+    if (trap.exitTest(100, [&] { return window.mousePointer() == core::PointerHourglass; }))
         return;
     trap.run(102, [&] { list.removeAllEntries(); });
 }
@@ -120,8 +120,8 @@ void AddDroppedPaths(DocumentListModel &list, const QStringList &paths)
 {
     for (const QString &path : paths) {
         try {
-            if (IsFolder(path) == std::optional<bool>(true)) {
-                QStringList colFolders{path + PathSeparator};
+            if (core::IsFolder(path) == std::optional<bool>(true)) {
+                QStringList colFolders{path + core::PathSeparator};
                 GetSubDirectories2016(colFolders, true);
                 AddFolderFiles(list, colFolders, QStringLiteral("*.*"));
             } else {
@@ -129,7 +129,7 @@ void AddDroppedPaths(DocumentListModel &list, const QStringList &paths)
             }
         } catch (...) {
             // A drop has no error report of its own: say which path failed and go on with the next.
-            MsgBox(QStringLiteral("Could not add the dropped item %1:\r\r%2").arg(path, DescribeException(std::current_exception())));
+            core::MsgBox(QStringLiteral("Could not add the dropped item %1:\r\r%2").arg(path, core::DescribeException(std::current_exception())));
         }
     }
 }
@@ -147,4 +147,4 @@ void AddCommandLinePaths(DocumentListModel &list, const QStringList &paths, cons
     AddDroppedPaths(list, absolute);
 }
 
-} // namespace orv
+} // namespace orv::doclist

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/MousePointer.h"
 #include <QString>
 #include <QStringList>
 
 class QMimeData;
 
-namespace orv {
+namespace orv::doclist {
 
 class DocumentListModel;
-class PointerOwner;
 
 inline constexpr char16_t AddFilesLocation[] = u"in Trallivex2021/08/31.Form1.PushButton1_Click ";
 inline constexpr char16_t ClearListLocation[] = u"in Trallivex2021/08/31.Form1.PushButton3_Click ";
@@ -32,10 +32,10 @@ void AddFilesByDialog(DocumentListModel &list);
 // "Add All Word File(s) In Folder": asks for an extension and a folder (remembering both in the
 // settings "Extension" and "LastFolder"), then appends every matching file of the whole tree while
 // the window shows the hourglass.
-void AddFolderByExtension(DocumentListModel &list, PointerOwner &window);
+void AddFolderByExtension(DocumentListModel &list, core::PointerOwner &window);
 
 // "Clear List": removes every entry unless the window is busy.
-void ClearList(DocumentListModel &list, const PointerOwner &window);
+void ClearList(DocumentListModel &list, const core::PointerOwner &window);
 
 // The local file and folder paths a drag carries, in order; empty when it carries none.
 QStringList DroppedLocalPaths(const QMimeData *data);
@@ -49,4 +49,4 @@ void AddDroppedPaths(DocumentListModel &list, const QStringList &paths);
 // nothing.
 void AddCommandLinePaths(DocumentListModel &list, const QStringList &paths, const QString &currentFolder);
 
-} // namespace orv
+} // namespace orv::doclist

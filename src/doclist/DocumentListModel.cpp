@@ -2,7 +2,7 @@
 
 #include "core/MousePointer.h"
 
-namespace orv {
+namespace orv::doclist {
 
 namespace {
 constexpr int PublishIntervalMs = 100;
@@ -76,14 +76,14 @@ void DocumentListModel::exchangeTexts(int first, int second)
     emit dataChanged(index(second - 1), index(second - 1));
 }
 
-void DocumentListModel::setPointerOwner(PointerOwner *owner)
+void DocumentListModel::setPointerOwner(core::PointerOwner *owner)
 {
     m_pointerOwner = owner;
 }
 
 bool DocumentListModel::isBusy() const
 {
-    return m_pointerOwner && m_pointerOwner->mousePointer() == PointerHourglass;
+    return m_pointerOwner && m_pointerOwner->mousePointer() == core::PointerHourglass;
 }
 
 void DocumentListModel::setHeaderText(const QString &text)
@@ -114,4 +114,4 @@ QVariant DocumentListModel::headerData(int section, Qt::Orientation orientation,
     return {};
 }
 
-} // namespace orv
+} // namespace orv::doclist

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/MousePointer.h"
 #include <QAbstractListModel>
 #include <QStringList>
 #include <QTimer>
 
-namespace orv {
-
-class PointerOwner;
+namespace orv::doclist {
 
 // The documents to check: full paths in the order of adding, duplicates allowed. Entries are
 // numbered from 1 for the callers; the Qt model rows are the same entries from 0.
@@ -41,8 +40,8 @@ public:
 
     // The window whose pointer tells whether the program is busy (hourglass). Not owned; may be
     // null (never busy).
-    void setPointerOwner(PointerOwner *owner);
-    PointerOwner *pointerOwner() const { return m_pointerOwner; }
+    void setPointerOwner(core::PointerOwner *owner);
+    core::PointerOwner *pointerOwner() const { return m_pointerOwner; }
     // True while the window shows the hourglass: the user may not change the list then.
     bool isBusy() const;
 
@@ -57,8 +56,8 @@ private:
     QStringList m_entries; // shown to views
     QStringList m_pending; // appended, not shown yet
     QTimer m_publishTimer;
-    PointerOwner *m_pointerOwner = nullptr;
+    core::PointerOwner *m_pointerOwner = nullptr;
     QString m_headerText;
 };
 
-} // namespace orv
+} // namespace orv::doclist

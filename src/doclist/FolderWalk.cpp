@@ -18,7 +18,7 @@
 #include <utility>
 #include <unistd.h>
 
-namespace orv {
+namespace orv::doclist {
 
 namespace {
 
@@ -37,7 +37,7 @@ bool isRefusedFolder(int attributes)
 
 bool isRootFolder(const QString &folder)
 {
-    return !folder.isEmpty() && folder.count(PathSeparator) == folder.size();
+    return !folder.isEmpty() && folder.count(core::PathSeparator) == folder.size();
 }
 
 bool isDotEntry(const char *name)
@@ -95,7 +95,7 @@ Listing listSubFolders(const QString &folder, QStringList &nextLevel, VisitedFol
             continue;
         QCoreApplication::processEvents();
         const QString name = QFile::decodeName(entry->d_name);
-        const QString path = folder + name + PathSeparator;
+        const QString path = folder + name + core::PathSeparator;
         QString reason = OddNameReason(entry->d_name);
         if (reason.isEmpty() && EncodedPathLength(path) >= WalkPathLimit)
             reason = pathLimitReason();
@@ -161,9 +161,9 @@ int FileAttributes(const QString &path)
     else if (S_ISREG(info.st_mode))
         attributes |= AttrArchive;
     QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(PathSeparator))
+    while (trimmed.size() > 1 && trimmed.endsWith(core::PathSeparator))
         trimmed.chop(1); // the walk's folders end in a separator: the name is the part before it
-    if (GetFileName(trimmed).startsWith(u'.'))
+    if (core::GetFileName(trimmed).startsWith(u'.'))
         attributes |= AttrHidden;
     if (::access(encoded.constData(), W_OK) != 0)
         attributes |= AttrReadOnly;
@@ -219,14 +219,14 @@ namespace {
 // One level of the walk and, when recursing, every level below it.
 void walkLevels(QStringList &colFolders, bool bRecurse, VisitedFolders &visited, WalkSkips *skips)
 {
-    ErrorTrap trap(QString::fromUtf16(FolderWalkLocation));
+    core::ErrorTrap trap(QString::fromUtf16(FolderWalkLocation));
     QStringList nextLevel;
 
     trap.run(100, [&] { nextLevel.reserve(colFolders.size()); });
 
     for (qsizetype i = 0; i < colFolders.size(); ++i) {
         const QString folder = colFolders.at(i);
-        if (IsFolder(folder) != std::optional<bool>(true) || EncodedPathLength(folder) >= WalkPathLimit)
+        if (core::IsFolder(folder) != std::optional<bool>(true) || EncodedPathLength(folder) >= WalkPathLimit)
             continue;
         QCoreApplication::processEvents();
         if (!isRootFolder(folder)) {
@@ -252,7 +252,7 @@ void walkLevels(QStringList &colFolders, bool bRecurse, VisitedFolders &visited,
 
     for (const QString &folder : std::as_const(nextLevel)) {
         trap.run(106, [&] {
-            if (IsFolder(folder) != std::optional<bool>(true))
+            if (core::IsFolder(folder) != std::optional<bool>(true))
                 return;
             QCoreApplication::processEvents();
             if (isRootFolder(folder) || !isRefusedFolder(FileAttributes(folder)))
@@ -278,15 +278,15 @@ void GetSubDirectories2016(QStringList &colFolders, bool bRecurse, WalkSkips *sk
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern, WalkSkips *skips)
 {
     QString base = folder;
-    if (!base.endsWith(PathSeparator))
-        base += PathSeparator;
+    if (!base.endsWith(core::PathSeparator))
+        base += core::PathSeparator;
     errno = 0;
     DirHandle dir(::opendir(QFile::encodeName(base).constData()));
     if (!dir) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return {}; // nothing to find, as a search in a missing folder finds nothing
-        throw Failure(QStringLiteral("Cannot search the folder %1: %2")
+        throw core::Failure(QStringLiteral("Cannot search the folder %1: %2")
                           .arg(folder, QString::fromLocal8Bit(std::strerror(error))),
                       error == EACCES || error == EPERM ? 70 : 75);
     }
@@ -338,11 +338,11 @@ QStringList filesOfFolderEntry(const QString &entry, const QString &pattern, Wal
         if (name.startsWith(u'~'))
             continue;
         // GetFilesInFolder has looked at and opened every name it returns.
-        const QString path = folder + PathSeparator + name;
+        const QString path = folder + core::PathSeparator + name;
         // Only a hidden name can carry exactly Hidden + Archive; spare the others the lookup.
         if (name.startsWith(u'.') && FileAttributes(path) == LockFileAttributes)
             continue;
-        paths.append(FixBackslashes(path));
+        paths.append(core::FixBackslashes(path));
     }
     return paths;
 }
@@ -370,10 +370,10 @@ void AddFolderFiles(DocumentListModel &list, const QStringList &colFolders, cons
 
 QString BrowseForFolder(const QString &title, const QString &startFolder)
 {
-    QString folder = Prompts::instance().pickFolder(title, startFolder);
-    while (folder.size() > 1 && folder.endsWith(PathSeparator))
+    QString folder = core::Prompts::instance().pickFolder(title, startFolder);
+    while (folder.size() > 1 && folder.endsWith(core::PathSeparator))
         folder.chop(1);
     return folder;
 }
 
-} // namespace orv
+} // namespace orv::doclist

@@ -7,7 +7,7 @@
 
 #include <climits>
 
-namespace orv {
+namespace orv::doclist {
 
 class DocumentListModel;
 
@@ -87,4 +87,4 @@ void AddFolderFiles(DocumentListModel &list, const QStringList &colFolders, cons
 // The folder picker: the chosen folder without a trailing separator (the root as "/"), or "".
 QString BrowseForFolder(const QString &title, const QString &startFolder);
 
-} // namespace orv
+} // namespace orv::doclist

@@ -5,7 +5,7 @@
 
 #include <cassert>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 void CharMap::addText(pugi::xml_node textNode)
 {
@@ -124,4 +124,4 @@ void CharMap::detach(int piece)
     p.node = pugi::xml_node();
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // The characters of one paragraph, with one entry per character that says which piece of the XML
 // it comes from. A piece is either an editable text node (a pcdata node of any XML vocabulary) or a
@@ -78,4 +78,4 @@ private:
     mutable bool m_indexValid = true;
 };
 
-} // namespace orv::word::engine
+} // namespace orv::engine

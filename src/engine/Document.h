@@ -12,7 +12,7 @@
 // The document engine's format-neutral surface. Each format (OOXML WordprocessingML, OpenDocument text,
 // legacy formats through a converter) implements Document and registers an opener; the object model
 // (WordApplication and friends) and the document operations use nothing else.
-namespace orv::word::engine {
+namespace orv::engine {
 
 // Who made the replacements and when, for documents that record them as tracked changes.
 struct Revision
@@ -87,4 +87,4 @@ using FormatOpener = std::function<std::unique_ptr<Document>(const QString &path
 // translation unit (see registerBuiltInFormats in the engine).
 void registerFormat(const QString &name, FormatOpener opener);
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 namespace {
 
@@ -100,4 +100,4 @@ int DocumentCache::size() const
     return int(m_entries.size());
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

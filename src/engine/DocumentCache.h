@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // Keeps opened documents between calls on the same unchanged file, so a series of replace-alls on
 // one working copy parses it once, and may hold a changed document in memory in place of its file,
@@ -65,4 +65,4 @@ private:
     QHash<QString, Entry> m_entries;
 };
 
-} // namespace orv::word::engine
+} // namespace orv::engine

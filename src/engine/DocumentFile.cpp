@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 namespace {
 
@@ -264,7 +264,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, Durabilit
         path,
         [&bytes](QIODevice &device) {
             if (device.write(bytes) != bytes.size())
-                throw Failure(device.errorString());
+                throw core::Failure(device.errorString());
         },
         durability);
 }
@@ -272,7 +272,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, Durabilit
 void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce,
                          Durability durability)
 {
-    const SaveGate::Pass pass; // a hard stop waits for this save to end, or it does not start
+    const core::SaveGate::Pass pass; // a hard stop waits for this save to end, or it does not start
     const QString target = resolvedTarget(path);
     const QFileInfo info(target);
     if (!info.absoluteDir().exists())
@@ -287,7 +287,7 @@ void writeFileAtomically(const QString &path, const std::function<void(QIODevice
     DescriptorWriter device(file.fd());
     try {
         produce(device);
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         failSave(path, device.error() != 0 ? causeOf(device.error()) : failure.description());
     }
     // produce may have ignored a failed write.
@@ -312,4 +312,4 @@ void writeFileAtomically(const QString &path, const std::function<void(QIODevice
     }
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

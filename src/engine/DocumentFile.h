@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // The largest document file the engine reads.
 inline constexpr qint64 MaxDocumentFileSize = qint64(512) * 1024 * 1024;
@@ -45,4 +45,4 @@ inline Durability durabilityOf(Document::Compression compression)
     return compression == Document::Compression::Fast ? Durability::AtomicOnly : Durability::Durable;
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

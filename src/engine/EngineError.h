@@ -4,13 +4,13 @@
 
 #include <QString>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // Every engine failure names the document first and then the cause, e.g.
 // "/home/ann/report.docx: the zip package is damaged (wrong checksum in word/document.xml)".
 [[noreturn]] inline void failDocument(const QString &document, const QString &cause)
 {
-    throw Failure(document + QStringLiteral(": ") + cause);
+    throw core::Failure(document + QStringLiteral(": ") + cause);
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -1,6 +1,6 @@
 #include "engine/FindReplace.h"
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 bool isWordLetter(QChar c)
 {
@@ -212,4 +212,4 @@ int replaceAllInMap(CharMap &map, const QString &find, const QString &replacemen
     return count;
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -9,7 +9,7 @@
 #include <vector>
 
 // Find and replace as every format of the engine does it, on character maps (see CharMap.h).
-namespace orv::word::engine {
+namespace orv::engine {
 
 // The letters the spelling scan cuts words from: A-Z and a-z.
 bool isWordLetter(QChar c);
@@ -79,4 +79,4 @@ using PieceChanged = std::function<void(CharMap &map, int piece)>;
 // touches a fixed piece (a tab, a break, a mark) is left alone. Returns the number of replacements.
 int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged);
 
-} // namespace orv::word::engine
+} // namespace orv::engine

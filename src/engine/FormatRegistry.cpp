@@ -11,12 +11,12 @@
 
 #include <mutex>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 void Document::setRevision(std::optional<Revision> revision)
 {
     if (revision)
-        throw Failure(QStringLiteral("%1 cannot record corrections as tracked changes.").arg(formatName()));
+        throw core::Failure(QStringLiteral("%1 cannot record corrections as tracked changes.").arg(formatName()));
 }
 
 namespace {
@@ -68,7 +68,7 @@ QString describeZip(const QByteArray &bytes)
                 .arg(QString::fromLatin1(type.left(100)));
         }
         return QStringLiteral("it is a zip archive but not a word-processing document");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         // The package could not be read at all; its own description says why.
         const QString description = failure.description();
         return description.startsWith(QStringLiteral(": ")) ? description.mid(2) : description;
@@ -144,4 +144,4 @@ std::unique_ptr<Document> openDocument(const QString &path)
     failDocument(path, describeUnreadableFile(readDocumentFile(path)));
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -2,7 +2,7 @@
 
 #include "engine/Document.h"
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // Registers the formats built into the engine, once; openDocument calls it itself, and calling it
 // again does nothing. Registration is explicit because a static library drops translation units
@@ -13,4 +13,4 @@ void registerBuiltInFormats();
 // bytes (a Word 97-2003 or encrypted document, RTF, OpenDocument, an unrelated zip...).
 QString describeUnreadableFile(const QByteArray &bytes);
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 namespace {
 
@@ -72,4 +72,4 @@ XmlAllocationScope::~XmlAllocationScope()
     t_xmlBudget = m_previous;
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // The most memory one open document may take: its file, the parts read from it, their parsed XML
 // and the text of its stories. Two jobs checking two documents may take twice as much.
@@ -50,4 +50,4 @@ private:
     MemoryBudget *m_previous;
 };
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 namespace {
 
@@ -83,4 +83,4 @@ int replaceAllInParagraphs(std::vector<CharMap> &maps, ParagraphIndex &index, co
     return count;
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // Which paragraphs of a story may hold a word, so that a replace-all looks at those only instead of
 // searching every paragraph. A match of a word made of letters A-Z is a word on its own, so it is a
@@ -36,4 +36,4 @@ private:
 int replaceAllInParagraphs(std::vector<CharMap> &maps, ParagraphIndex &index, const QString &find,
                            const QString &replacement, const PieceChanged &pieceChanged);
 
-} // namespace orv::word::engine
+} // namespace orv::engine

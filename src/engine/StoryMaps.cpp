@@ -1,6 +1,6 @@
 #include "engine/StoryMaps.h"
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 namespace {
 const QString ParagraphMark = QStringLiteral("\r");
@@ -50,4 +50,4 @@ std::vector<CharMap> StoryMaps::take()
     return maps;
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // Collects the character maps of one story as a format's walker meets its paragraphs and tables.
 // Each paragraph's map ends in its mark, which waits until it is known whether the paragraph is
@@ -33,4 +33,4 @@ private:
     pugi::xml_node m_openNode;
 };
 
-} // namespace orv::word::engine
+} // namespace orv::engine

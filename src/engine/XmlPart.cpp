@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 namespace {
 
@@ -378,10 +378,10 @@ XmlPart::XmlPart(QByteArray bytes, const QString &partName, const QString &docum
 
 void requireXmlText(const QString &what, const QString &text)
 {
-    const qsizetype bad = firstNonXmlChar(text);
+    const qsizetype bad = core::firstNonXmlChar(text);
     if (bad >= 0)
-        throw Failure(QStringLiteral("%1 holds the character %2, which a document cannot hold; it was not written")
-                          .arg(what, describeCodeAt(text, bad)));
+        throw core::Failure(QStringLiteral("%1 holds the character %2, which a document cannot hold; it was not written")
+                          .arg(what, core::describeCodeAt(text, bad)));
 }
 
 QByteArray XmlPart::serialized() const
@@ -419,4 +419,4 @@ QByteArray XmlPart::serialized() const
 }
 
 
-} // namespace orv::word::engine
+} // namespace orv::engine

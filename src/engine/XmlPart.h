@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // One XML part of a package, parsed for reading and editing. Whitespace-only text is kept (a run
 // holding a single space must survive) and so is the XML declaration, so that writing the part
@@ -75,4 +75,4 @@ QByteArray nodeBytes(QStringView text);
 // names the text in the message ("The correction \"...\"").
 void requireXmlText(const QString &what, const QString &text);
 
-} // namespace orv::word::engine
+} // namespace orv::engine

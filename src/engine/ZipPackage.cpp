@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 namespace {
 
@@ -308,4 +308,4 @@ void ZipPackage::rewriteTo(std::map<QString, QByteArray> replacements, Compressi
         failDocument(m_documentName, QStringLiteral("cannot write the new package"));
 }
 
-} // namespace orv::word::engine
+} // namespace orv::engine

@@ -15,7 +15,7 @@
 struct zip;
 using zip_t = struct zip;
 
-namespace orv::word::engine {
+namespace orv::engine {
 
 // A zip package held in memory: lists and reads its entries with hard size bounds, and writes a
 // copy in which some entries are replaced while every other entry keeps its stored bytes as they
@@ -97,4 +97,4 @@ private:
     mutable MemoryBudget m_budget;
 };
 
-} // namespace orv::word::engine
+} // namespace orv::engine

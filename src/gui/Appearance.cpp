@@ -23,14 +23,14 @@ static void initIconResources()
     Q_INIT_RESOURCE(Form1);
 }
 
-namespace orv {
+namespace orv::gui {
 
 QIcon ApplicationIcon()
 {
     initIconResources();
     const QIcon icon(QStringLiteral(":/orvanite/orvanite.png"));
     if (icon.isNull())
-        throw Failure(QStringLiteral("The application icon is missing"));
+        throw core::Failure(QStringLiteral("The application icon is missing"));
     return icon;
 }
 
@@ -97,7 +97,7 @@ void ApplySkin(QWidget &window, const QString &programFolder)
     SetFormColors(window);
     QFile skin(skinPath);
     if (!skin.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot read the skin file %1: %2").arg(skinPath, skin.errorString()));
+        throw core::Failure(QStringLiteral("Cannot read the skin file %1: %2").arg(skinPath, skin.errorString()));
     window.setStyleSheet(QString::fromUtf8(skin.readAll()));
 }
 
@@ -131,7 +131,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &cause) const
     {
-        throw Failure(QStringLiteral("Cannot read the cursor file %1: %2").arg(m_name, cause));
+        throw core::Failure(QStringLiteral("Cannot read the cursor file %1: %2").arg(m_name, cause));
     }
 
     const uchar *at(qsizetype pos, qsizetype size) const
@@ -242,25 +242,25 @@ QCursor LoadCursorFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot read the cursor file %1: %2").arg(path, file.errorString()));
+        throw core::Failure(QStringLiteral("Cannot read the cursor file %1: %2").arg(path, file.errorString()));
     return CursorFromData(file.readAll(), path);
 }
 
 // ---- pointer feedback -----------------------------------------------------------------------
 
-void PointerOverButton(PointerOwner &window)
+void PointerOverButton(core::PointerOwner &window)
 {
-    if (window.mousePointer() != PointerHourglass)
-        window.setMousePointer(PointerCustom);
+    if (window.mousePointer() != core::PointerHourglass)
+        window.setMousePointer(core::PointerCustom);
 }
 
-void PointerOverSurface(PointerOwner &window)
+void PointerOverSurface(core::PointerOwner &window)
 {
-    if (window.mousePointer() != PointerHourglass)
-        window.setMousePointer(PointerDefault);
+    if (window.mousePointer() != core::PointerHourglass)
+        window.setMousePointer(core::PointerDefault);
 }
 
-HandPointerFeedback::HandPointerFeedback(PointerOwner &window, QObject *parent) : QObject(parent), m_window(window) {}
+HandPointerFeedback::HandPointerFeedback(core::PointerOwner &window, QObject *parent) : QObject(parent), m_window(window) {}
 
 void HandPointerFeedback::addButton(QWidget *button)
 {
@@ -293,4 +293,4 @@ bool HandPointerFeedback::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace orv
+} // namespace orv::gui

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace orv {
+namespace orv::gui {
 
 // The program's icon, shown by every window. Throws Failure when it is missing from the program.
 QIcon ApplicationIcon();
@@ -52,8 +52,8 @@ QCursor CursorFromData(const QByteArray &data, const QString &nameForErrors);
 
 // The hover rules of the window pointer: a push button shows the hand, the window surface and the
 // frames take it back; while the hourglass shows, neither touches the pointer.
-void PointerOverButton(PointerOwner &window);
-void PointerOverSurface(PointerOwner &window);
+void PointerOverButton(core::PointerOwner &window);
+void PointerOverSurface(core::PointerOwner &window);
 
 // Applies those rules to a window's widgets through an event filter. Buttons get the hand when the
 // mouse enters or moves over them; a reset surface takes it back when the mouse moves over the
@@ -63,7 +63,7 @@ class HandPointerFeedback : public QObject
     Q_OBJECT
 
 public:
-    explicit HandPointerFeedback(PointerOwner &window, QObject *parent = nullptr);
+    explicit HandPointerFeedback(core::PointerOwner &window, QObject *parent = nullptr);
 
     void addButton(QWidget *button);
     void addResetSurface(QWidget *surface);
@@ -72,9 +72,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    PointerOwner &m_window;
+    core::PointerOwner &m_window;
     QList<QObject *> m_buttons;
     QList<QObject *> m_surfaces;
 };
 
-} // namespace orv
+} // namespace orv::gui

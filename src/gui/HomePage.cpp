@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-namespace orv {
+namespace orv::gui {
 
 int DrawOneToHundred()
 {
@@ -23,8 +23,8 @@ bool OpenHomePageByChance(const QString &programFolder, const std::function<int(
 {
     if (draw() != 7)
         return false;
-    Prompts::instance().openUrl(QUrl::fromLocalFile(HomePagePath(programFolder)));
+    core::Prompts::instance().openUrl(QUrl::fromLocalFile(HomePagePath(programFolder)));
     return true;
 }
 
-} // namespace orv
+} // namespace orv::gui

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace orv {
+namespace orv::gui {
 
 // A whole number from 1 to 100 from a generator seeded from the clock.
 int DrawOneToHundred();
@@ -16,4 +16,4 @@ QString HomePagePath(const QString &programFolder);
 // Returns whether it was opened.
 bool OpenHomePageByChance(const QString &programFolder, const std::function<int()> &draw = DrawOneToHundred);
 
-} // namespace orv
+} // namespace orv::gui

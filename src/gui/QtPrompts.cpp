@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace orv {
+namespace orv::gui {
 
 namespace {
 DialogRunner *g_runner = nullptr;
@@ -65,31 +65,31 @@ void DialogRunner::install(DialogRunner *runner)
     g_runner = runner;
 }
 
-MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
+core::MsgAnswer QtPrompts::message(const QString &text, const QString &title, core::MsgButtons buttons, core::MsgIcon icon)
 {
     QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
     switch (icon) {
-    case MsgIcon::None: qtIcon = QMessageBox::NoIcon; break;
-    case MsgIcon::Exclamation: qtIcon = QMessageBox::Warning; break;
-    case MsgIcon::Question: qtIcon = QMessageBox::Question; break;
-    case MsgIcon::Information: qtIcon = QMessageBox::Information; break;
-    case MsgIcon::Critical: qtIcon = QMessageBox::Critical; break;
+    case core::MsgIcon::None: qtIcon = QMessageBox::NoIcon; break;
+    case core::MsgIcon::Exclamation: qtIcon = QMessageBox::Warning; break;
+    case core::MsgIcon::Question: qtIcon = QMessageBox::Question; break;
+    case core::MsgIcon::Information: qtIcon = QMessageBox::Information; break;
+    case core::MsgIcon::Critical: qtIcon = QMessageBox::Critical; break;
     }
     const QMessageBox::StandardButtons qtButtons =
-        buttons == MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
-    QMessageBox box(qtIcon, title.isEmpty() ? AppTitle() : title, withLineFeeds(text), qtButtons, dialogParent());
+        buttons == core::MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    QMessageBox box(qtIcon, title.isEmpty() ? core::AppTitle() : title, withLineFeeds(text), qtButtons, dialogParent());
     box.setTextFormat(Qt::PlainText);
     keepTitleInView(box);
     const int answer = box.exec();
-    if (buttons == MsgButtons::YesNo)
-        return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
-    return MsgAnswer::Ok;
+    if (buttons == core::MsgButtons::YesNo)
+        return answer == QMessageBox::Yes ? core::MsgAnswer::Yes : core::MsgAnswer::No;
+    return core::MsgAnswer::Ok;
 }
 
 QString QtPrompts::input(const QString &prompt, const QString &title, const QString &initialText)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(dialogParent(), title.isEmpty() ? AppTitle() : title,
+    const QString answer = QInputDialog::getText(dialogParent(), title.isEmpty() ? core::AppTitle() : title,
                                                  withLineFeeds(prompt), QLineEdit::Normal, initialText, &ok);
     return ok ? answer : QString();
 }
@@ -145,4 +145,4 @@ int QtPrompts::exec(QDialog &dialog)
     return dialog.exec();
 }
 
-} // namespace orv
+} // namespace orv::gui

@@ -6,7 +6,7 @@
 
 class QDialog;
 
-namespace orv {
+namespace orv::gui {
 
 // The text Prompts::openFiles returns for the files a file dialog returned: "" for none, the path
 // of a single file, the folder and the names when every file lies in that folder, and otherwise
@@ -31,10 +31,10 @@ public:
 
 // The window program's prompts: QMessageBox, QInputDialog, QFileDialog, QDesktopServices, and
 // QDialog::exec for designed dialogs.
-class QtPrompts : public Prompts, public DialogRunner
+class QtPrompts : public core::Prompts, public DialogRunner
 {
 public:
-    MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    core::MsgAnswer message(const QString &text, const QString &title, core::MsgButtons buttons, core::MsgIcon icon) override;
     QString input(const QString &prompt, const QString &title, const QString &initialText) override;
     QString openFiles(const QString &title, const QString &filter) override;
     QString pickFolder(const QString &title, const QString &startFolder) override;
@@ -42,4 +42,4 @@ public:
     int exec(QDialog &dialog) override;
 };
 
-} // namespace orv
+} // namespace orv::gui

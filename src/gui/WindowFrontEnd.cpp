@@ -7,17 +7,17 @@
 #include <QCoreApplication>
 #include <QtMath>
 
-namespace orv::run {
+namespace orv::gui {
 
 WindowFrontEnd::WindowFrontEnd(WindowControls controls) : m_controls(std::move(controls))
 {
-    m_run = std::make_unique<SpellCheckRun>(
-        SpellCheckRun::FrontEnd{*this, *this, *this, *m_controls.pointer, &m_dialog, nullptr});
+    m_run = std::make_unique<run::SpellCheckRun>(
+        run::SpellCheckRun::FrontEnd{*this, *this, *this, *m_controls.pointer, &m_dialog, nullptr});
 }
 
 WindowFrontEnd::~WindowFrontEnd() = default;
 
-SpellCheckRun::Result WindowFrontEnd::PushButton2_Click()
+run::SpellCheckRun::Result WindowFrontEnd::PushButton2_Click()
 {
     return m_run->execute();
 }
@@ -37,13 +37,13 @@ void WindowFrontEnd::yieldToEvents()
     QCoreApplication::processEvents();
 }
 
-OutputChoice WindowFrontEnd::outputChoice() const
+run::OutputChoice WindowFrontEnd::outputChoice() const
 {
     if (m_controls.option3Value())
-        return OutputChoice::ChosenFolder;
+        return run::OutputChoice::ChosenFolder;
     if (m_controls.option4Value())
-        return OutputChoice::OriginalFolder;
-    return OutputChoice::None;
+        return run::OutputChoice::OriginalFolder;
+    return run::OutputChoice::None;
 }
 
 QString WindowFrontEnd::outputFolder() const
@@ -64,7 +64,7 @@ bool WindowFrontEnd::trackChanges() const
 QString WindowFrontEnd::revisionAuthor() const
 {
     // The "Author" setting when one is stored, else the program's name.
-    return RevisionAuthor();
+    return run::RevisionAuthor();
 }
 
 int WindowFrontEnd::count() const
@@ -75,9 +75,9 @@ int WindowFrontEnd::count() const
 QString WindowFrontEnd::entryText(int position) const
 {
     if (position < 1 || position > m_controls.listView1->count())
-        throw Failure(QStringLiteral("The list has no entry %1 any more; it was removed during the run.")
+        throw core::Failure(QStringLiteral("The list has no entry %1 any more; it was removed during the run.")
                           .arg(position));
     return m_controls.listView1->entryText(position);
 }
 
-} // namespace orv::run
+} // namespace orv::gui

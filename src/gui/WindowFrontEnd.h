@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MousePointer.h"
+#include "doclist/DocumentListModel.h"
 #include "gui/correction/Form2CorrectionDialog.h"
 #include "run/RunInterfaces.h"
 #include "run/SpellCheckRun.h"
@@ -7,19 +9,14 @@
 #include <functional>
 #include <memory>
 
-namespace orv {
-class DocumentListModel;
-class PointerOwner;
-} // namespace orv
-
-namespace orv::run {
+namespace orv::gui {
 
 // The main window's controls as the run sees them. The window fills this in; the run never needs
 // the window's own type.
 struct WindowControls
 {
-    DocumentListModel *listView1 = nullptr;     // the document list
-    PointerOwner *pointer = nullptr;         // the window's mouse pointer
+    doclist::DocumentListModel *listView1 = nullptr;     // the document list
+    core::PointerOwner *pointer = nullptr;         // the window's mouse pointer
     std::function<bool()> option2Value;      // automatic correction
     std::function<bool()> option3Value;      // save into the folder in Text1
     std::function<bool()> option4Value;      // save over the originals
@@ -31,14 +28,14 @@ struct WindowControls
 
 // The run as the main window's "Start Checking": the run's interfaces over the window's controls,
 // the correction dialog Form2, and yielding through the window's event queue.
-class WindowFrontEnd : public RunProgress, public RunOptions, public DocumentSource
+class WindowFrontEnd : public run::RunProgress, public run::RunOptions, public run::DocumentSource
 {
 public:
     explicit WindowFrontEnd(WindowControls controls);
     ~WindowFrontEnd() override;
 
     // PushButton2_Click of the main window.
-    SpellCheckRun::Result PushButton2_Click();
+    run::SpellCheckRun::Result PushButton2_Click();
     bool runActive() const { return m_run->isActive(); }
 
     // RunProgress
@@ -47,7 +44,7 @@ public:
     void yieldToEvents() override;
 
     // RunOptions
-    OutputChoice outputChoice() const override;
+    run::OutputChoice outputChoice() const override;
     QString outputFolder() const override;
     bool automaticCorrection() const override;
     bool trackChanges() const override;
@@ -60,7 +57,7 @@ public:
 private:
     WindowControls m_controls;
     Form2CorrectionDialog m_dialog;
-    std::unique_ptr<SpellCheckRun> m_run;
+    std::unique_ptr<run::SpellCheckRun> m_run;
 };
 
-} // namespace orv::run
+} // namespace orv::gui

@@ -10,15 +10,15 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    orv::QtPrompts prompts;
-    orv::Prompts::install(&prompts);
+    orv::gui::QtPrompts prompts;
+    orv::core::Prompts::install(&prompts);
     // Suggestions remembered across runs; a cache that cannot be used is told once and left aside.
     orv::word::Speller::setSuggestionCache(std::make_shared<orv::word::SuggestionCache>(
         orv::word::SuggestionCache::defaultPath(), [](const QString &message) {
             std::fprintf(stderr, "orvanite: %s\n", message.toLocal8Bit().constData());
         }));
-    const int code = orv::RunMainWindow(app);
+    const int code = orv::gui::RunMainWindow(app);
     orv::word::Speller::setSuggestionCache(nullptr); // written back now, before the process ends
-    orv::Prompts::install(nullptr);
+    orv::core::Prompts::install(nullptr);
     return code;
 }

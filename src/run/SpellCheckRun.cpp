@@ -25,12 +25,12 @@ namespace {
 
 // The error trap of the run: every numbered statement goes through it. A failure is told to the
 // observer and reported in the error report, and the run goes on with the next statement.
-ErrorTrap makeRunTrap(RunObserver *observer)
+core::ErrorTrap makeRunTrap(RunObserver *observer)
 {
-    ErrorTrap::FailureObserver tell;
+    core::ErrorTrap::FailureObserver tell;
     if (observer)
         tell = [observer](int line, const QString &description) { observer->statementFailed(line, description); };
-    return ErrorTrap(SpellCheckRun::location(), std::move(tell));
+    return core::ErrorTrap(SpellCheckRun::location(), std::move(tell));
 }
 
 // Whether saving to outputPath replaces the document the run read: always when saving over the
@@ -39,10 +39,10 @@ bool replacesTheDocument(const QString &outputPath, OutputChoice choice, const Q
 {
     if (choice == OutputChoice::OriginalFolder)
         return true;
-    if (GetFileName(outputPath) != GetFileName(document))
+    if (core::GetFileName(outputPath) != core::GetFileName(document))
         return false;
     const auto folderOf = [](const QString &path) {
-        const QString folder = GetFolderPart(path);
+        const QString folder = core::GetFolderPart(path);
         return FileIdentity::of(folder.isEmpty() ? QStringLiteral(".") : folder);
     };
     const std::optional<FileIdentity> target = folderOf(outputPath);
@@ -62,7 +62,7 @@ bool isAsciiLetter(QChar ch)
 class SpellCheckRun::Scan
 {
 public:
-    Scan(SpellCheckRun::FrontEnd &frontEnd, ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord)
+    Scan(SpellCheckRun::FrontEnd &frontEnd, core::ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord)
         : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord)
     {
         // Every tracked change of a run carries the time it started, to the second.
@@ -95,7 +95,7 @@ private:
     void replace(SuspectWordEvent &event, int line, const QString &strWord, const QString &replacement);
 
     SpellCheckRun::FrontEnd &m_frontEnd;
-    ErrorTrap &m_trap;
+    core::ErrorTrap &m_trap;
     Yielder &m_yielder;
     word::WordApplication *m_objWord;
 
@@ -104,7 +104,7 @@ private:
     QString m_tempCopyPath;
     QString m_text; // the document's text as read, for the sentence around a word
     QDateTime m_runStart;
-    std::optional<word::engine::Revision> m_revision; // set while this document's corrections are tracked
+    std::optional<engine::Revision> m_revision; // set while this document's corrections are tracked
     bool m_correctionFailed = false;
     // The best suggestion of the fuzzy choice, kept for the whole run.
     QString m_strBest;
@@ -129,10 +129,10 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_changeAllHere.clear();
     m_revision.reset();
     if (m_frontEnd.options.trackChanges())
-        m_revision = word::engine::Revision{m_frontEnd.options.revisionAuthor(), m_runStart};
+        m_revision = engine::Revision{m_frontEnd.options.revisionAuthor(), m_runStart};
 
     QString fileName;
-    m_trap.run(146, [&] { fileName = documentPath.split(PathSeparator).constLast(); });
+    m_trap.run(146, [&] { fileName = documentPath.split(core::PathSeparator).constLast(); });
     m_trap.run(150, [&] { status(QStringLiteral("Reading ") + fileName + QStringLiteral("... please wait.")); });
     m_trap.run(152, [&] { m_yielder.now(); });
 
@@ -145,7 +145,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
 
     // Only a run of letters that is a word on its own is looked up; the pieces of contractions,
     // addresses, paths and codes are passed over without a word.
-    const word::engine::StandaloneWords words(strText);
+    const engine::StandaloneWords words(strText);
     QString strWord;
     qsizetype wordStart = 0;
     const qsizetype length = strText.size();
@@ -159,7 +159,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
             continue;
         }
         // A soft hyphen between letters is part of the word, which is looked up without it.
-        if (word::engine::isSoftHyphen(ch.unicode()) && !strWord.isEmpty() && j + 1 < length && isAsciiLetter(strText.at(j + 1)))
+        if (engine::isSoftHyphen(ch.unicode()) && !strWord.isEmpty() && j + 1 < length && isAsciiLetter(strText.at(j + 1)))
             continue;
         if (strWord.isEmpty()) // [166]
             continue;
@@ -179,7 +179,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     QStringList colWords; // [172]
     const bool suspect = m_trap.test(174, [&] {
         if (!m_objWord)
-            throw Failure(QStringLiteral("The run has no speller instance."));
+            throw core::Failure(QStringLiteral("The run has no speller instance."));
         return word::CheckSpelling(*m_objWord, strWord, colWords) > 0;
     }) && colWords.size() >= 2; // [176], [178]: one suggestion alone leaves the word as it is
     if (!suspect)
@@ -299,7 +299,7 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     }
     // A control character typed or pasted into the dialog (or offered by a dictionary) would make the
     // part unreadable XML: such a correction is not applied, and the rest of the document is.
-    if (firstNonXmlChar(replacement) >= 0) {
+    if (core::firstNonXmlChar(replacement) >= 0) {
         event.outcome = SuspectWordEvent::Outcome::LeftAlone;
         event.reason = QStringLiteral("the correction holds a character a document cannot hold, so it was not applied");
         notify(event);
@@ -310,7 +310,7 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     // Matching ignores letter case, so "Teh" and "teh" with the same correction are one replace-all.
     // The first one changed every place; running it again would search the whole document and
     // change none.
-    const QString done = word::engine::foldCase(strWord) + QChar(0) + lowerForm;
+    const QString done = engine::foldCase(strWord) + QChar(0) + lowerForm;
     if (m_replacedHere.contains(done)) {
         event.places = 0;
         event.outcome = SuspectWordEvent::Outcome::NotFound;
@@ -386,13 +386,13 @@ SpellCheckRun::Result SpellCheckRun::execute()
         ~ClearActive() { flag = false; }
     } clearActive{m_runActive};
 
-    ErrorTrap trap = makeRunTrap(m_frontEnd.observer);
+    core::ErrorTrap trap = makeRunTrap(m_frontEnd.observer);
     RunProgress &progress = m_frontEnd.progress;
     RunOptions &options = m_frontEnd.options;
     RunObserver *observer = m_frontEnd.observer;
 
     if (trap.test(104, [&] { return m_frontEnd.documents.count() == 0; })) {
-        MsgBox(noFilesText()); // [262]
+        core::MsgBox(noFilesText()); // [262]
         return Result::NoFiles;
     }
     // This program's rule: with neither output option selected there is nowhere to save, so the
@@ -400,23 +400,23 @@ SpellCheckRun::Result SpellCheckRun::execute()
     OutputChoice choice = OutputChoice::None;
     trap.run(106, [&] { choice = options.outputChoice(); });
     if (choice == OutputChoice::None) {
-        MsgBox(noOutputChoiceText());
+        core::MsgBox(noOutputChoiceText());
         return Result::NoOutputChoice;
     }
     const bool folderOk = trap.test(106, [&] {
-        return choice == OutputChoice::OriginalFolder || IsFolder(options.outputFolder()).value_or(false);
+        return choice == OutputChoice::OriginalFolder || core::IsFolder(options.outputFolder()).value_or(false);
     });
     if (!folderOk) {
-        MsgBox(folderMissingText()); // [260]
+        core::MsgBox(folderMissingText()); // [260]
         return Result::FolderMissing;
     }
 
-    trap.run(108, [&] { m_frontEnd.pointer.setMousePointer(PointerHourglass); });
+    trap.run(108, [&] { m_frontEnd.pointer.setMousePointer(core::PointerHourglass); });
     std::unique_ptr<word::WordApplication> objWord;
     trap.run(110, [&] { objWord = word::WordApplication::create(); });
     trap.run(112, [&] {
         if (!objWord)
-            throw Failure(QStringLiteral("The speller instance was not created."));
+            throw core::Failure(QStringLiteral("The speller instance was not created."));
         objWord->setVisible(false);
     });
 
@@ -438,7 +438,7 @@ SpellCheckRun::Result SpellCheckRun::execute()
         // parsed document the engine kept for it, so copies of the user's documents never pile up.
         auto finish = [&](DocumentEvent::Outcome outcome, const QString &reason = QString()) {
             if (copyMade) {
-                DeleteFileQuietly(tempCopyPath);
+                core::DeleteFileQuietly(tempCopyPath);
                 word::EngineDocumentSource()->discard(tempCopyPath, nullptr);
             }
             done.outcome = outcome;
@@ -451,7 +451,7 @@ SpellCheckRun::Result SpellCheckRun::execute()
         const bool entryRead = trap.run(116, [&] { path = m_frontEnd.documents.entryText(i); });
         done.document = path;
         trap.run(118, [&] { progress.setProgressValue(double(i) / double(n) * 100.0); });
-        trap.run(120, [&] { progress.setStatusText(QStringLiteral("Processing: ") + GetFileName(path)); });
+        trap.run(120, [&] { progress.setStatusText(QStringLiteral("Processing: ") + core::GetFileName(path)); });
         trap.run(122, [&] { yielder.now(); });
         // This program's rule: an entry that vanished from the list during the run was reported
         // above and is skipped.
@@ -467,17 +467,17 @@ SpellCheckRun::Result SpellCheckRun::execute()
                 m_frontEnd.workingFolder.isEmpty() ? TempFolder() : m_frontEnd.workingFolder;
             tempCopyPath = WorkingCopyPath(folder, path);
         });
-        trap.run(126, [&] { tempCopyPath = FixBackslashes(tempCopyPath); });
-        trap.run(128, [&] { DeleteFileQuietly(tempCopyPath); });
+        trap.run(126, [&] { tempCopyPath = core::FixBackslashes(tempCopyPath); });
+        trap.run(128, [&] { core::DeleteFileQuietly(tempCopyPath); });
 
         OutputChoice documentChoice = OutputChoice::None;
         trap.run(130, [&] { documentChoice = options.outputChoice(); });
         if (documentChoice == OutputChoice::ChosenFolder) {
-            trap.run(132, [&] { outputPath = options.outputFolder() + PathSeparatorText() + GetFileName(path); });
+            trap.run(132, [&] { outputPath = options.outputFolder() + core::PathSeparatorText() + core::GetFileName(path); });
         } else if (documentChoice == OutputChoice::OriginalFolder) { // [134]
-            trap.run(136, [&] { outputPath = GetFolderPart(path) + PathSeparatorText() + GetFileName(path); });
+            trap.run(136, [&] { outputPath = core::GetFolderPart(path) + core::PathSeparatorText() + core::GetFileName(path); });
         }
-        trap.run(138, [&] { outputPath = FixBackslashes(outputPath); });
+        trap.run(138, [&] { outputPath = core::FixBackslashes(outputPath); });
         done.outputPath = outputPath;
 
         // A copy that failed is reported and the document skipped, even when an older file of that
@@ -485,11 +485,11 @@ SpellCheckRun::Result SpellCheckRun::execute()
         std::optional<FileIdentity> asRead;
         const bool copied = trap.run(140, [&] {
             if (tempCopyPath.isEmpty())
-                throw Failure(QStringLiteral("No working copy name for %1.").arg(path));
+                throw core::Failure(QStringLiteral("No working copy name for %1.").arg(path));
             asRead = CopyToWorkingCopy(path, tempCopyPath);
         });
         copyMade = copied;
-        if (!copied || !FileExists(tempCopyPath)) { // [142]
+        if (!copied || !core::FileExists(tempCopyPath)) { // [142]
             finish(DocumentEvent::Outcome::Skipped, QStringLiteral("The working copy could not be made."));
             continue;
         }
@@ -517,10 +517,10 @@ SpellCheckRun::Result SpellCheckRun::execute()
         // The save is synchronous and atomic: closing the window cannot leave a half-written file.
         const bool saved = trap.run(244, [&] {
             if (outputPath.isEmpty())
-                throw Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
+                throw core::Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
                                   .arg(path));
             if (replacesTheDocument(outputPath, documentChoice, path) && FileIdentity::of(path) != asRead)
-                throw Failure(changedWhileCheckedText(path));
+                throw core::Failure(changedWhileCheckedText(path));
             word::SaveDocumentAs(tempCopyPath, outputPath);
         });
         finish(saved ? DocumentEvent::Outcome::Saved : DocumentEvent::Outcome::SaveFailed);
@@ -531,10 +531,10 @@ SpellCheckRun::Result SpellCheckRun::execute()
             objWord->Quit(word::wdDoNotSaveChanges);
     });
     trap.run(250, [&] { objWord.reset(); });
-    trap.run(252, [&] { m_frontEnd.pointer.setMousePointer(PointerDefault); });
+    trap.run(252, [&] { m_frontEnd.pointer.setMousePointer(core::PointerDefault); });
     trap.run(254, [&] { progress.setProgressValue(0); });
     trap.run(256, [&] { progress.setStatusText(QStringLiteral("Progress Bar")); });
-    MsgBox(doneText()); // [258]
+    core::MsgBox(doneText()); // [258]
     return Result::Done;
 }
 

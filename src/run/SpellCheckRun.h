@@ -1,14 +1,11 @@
 #pragma once
 
+#include "core/MousePointer.h"
 #include "run/RunInterfaces.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
-
-namespace orv {
-class PointerOwner;
-}
 
 namespace orv::run {
 
@@ -33,7 +30,7 @@ public:
         RunProgress &progress;
         RunOptions &options;
         DocumentSource &documents;
-        PointerOwner &pointer;
+        core::PointerOwner &pointer;
         CorrectionDialog *dialog = nullptr; // none: every suspect word is corrected automatically
         RunObserver *observer = nullptr;
         // Where the working copies go; empty means TempFolder(). Runs that go at the same time each

@@ -9,22 +9,22 @@ namespace orv::run {
 bool TrackChangesSetting()
 {
     try {
-        return ToBoolean(GetSetting(QStringLiteral("TrackChanges"), QStringLiteral("False")));
-    } catch (const Failure &) {
+        return core::ToBoolean(core::GetSetting(QStringLiteral("TrackChanges"), QStringLiteral("False")));
+    } catch (const core::Failure &) {
         return false;
     }
 }
 
 void SaveTrackChangesSetting(bool on)
 {
-    SaveSetting(QStringLiteral("TrackChanges"), BoolText(on));
+    core::SaveSetting(QStringLiteral("TrackChanges"), core::BoolText(on));
 }
 
 QString RevisionAuthor(const QString &given)
 {
     if (!given.trimmed().isEmpty())
         return given.trimmed();
-    const QString stored = GetSetting(QStringLiteral("Author"), QString()).trimmed();
+    const QString stored = core::GetSetting(QStringLiteral("Author"), QString()).trimmed();
     return stored.isEmpty() ? RunOptions::defaultRevisionAuthor() : stored;
 }
 

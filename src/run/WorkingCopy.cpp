@@ -105,17 +105,17 @@ QString TempFolder()
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
 
-    const QString folder = QDir::tempPath() + PathSeparatorText() + QStringLiteral("orvanite-")
+    const QString folder = QDir::tempPath() + core::PathSeparatorText() + QStringLiteral("orvanite-")
         + QString::number(::getuid());
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw Failure(QStringLiteral("Cannot create the temporary folder %1: %2").arg(folder, systemError(errno)));
+        throw core::Failure(QStringLiteral("Cannot create the temporary folder %1: %2").arg(folder, systemError(errno)));
     struct stat status {};
     if (::lstat(native.constData(), &status) != 0)
-        throw Failure(QStringLiteral("Cannot examine the temporary folder %1: %2").arg(folder, systemError(errno)));
+        throw core::Failure(QStringLiteral("Cannot examine the temporary folder %1: %2").arg(folder, systemError(errno)));
     // Someone else's folder, a link or a folder others can enter would let them see or swap the copies.
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid() || (status.st_mode & 077) != 0)
-        throw Failure(QStringLiteral("The temporary folder %1 is not a folder private to this user; "
+        throw core::Failure(QStringLiteral("The temporary folder %1 is not a folder private to this user; "
                                      "remove it or set TEMP to another folder.")
                           .arg(folder));
     return folder;
@@ -123,8 +123,8 @@ QString TempFolder()
 
 QString WorkingCopyPath(const QString &tempFolder, const QString &documentPath)
 {
-    return tempFolder + PathSeparatorText() + RemoveExtension(GetFileName(documentPath)).left(8) + QStringLiteral(".")
-        + GetExtension(documentPath);
+    return tempFolder + core::PathSeparatorText() + core::RemoveExtension(core::GetFileName(documentPath)).left(8) + QStringLiteral(".")
+        + core::GetExtension(documentPath);
 }
 
 FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyPath)
@@ -136,20 +136,20 @@ FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyP
     // on the open descriptor, so that nothing can be swapped in between.
     FileDescriptor in(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0)
-        throw Failure(QStringLiteral("Cannot open %1 to copy it: %2").arg(documentPath, systemError(errno)));
+        throw core::Failure(QStringLiteral("Cannot open %1 to copy it: %2").arg(documentPath, systemError(errno)));
     struct stat status {};
     if (::fstat(in.get(), &status) != 0)
-        throw Failure(QStringLiteral("Cannot examine %1: %2").arg(documentPath, systemError(errno)));
+        throw core::Failure(QStringLiteral("Cannot examine %1: %2").arg(documentPath, systemError(errno)));
     if (!S_ISREG(status.st_mode))
-        throw Failure(QStringLiteral("Cannot copy %1: it is %2, not a document.")
+        throw core::Failure(QStringLiteral("Cannot copy %1: it is %2, not a document.")
                           .arg(documentPath, kindOfFile(status.st_mode)));
     const int flags = ::fcntl(in.get(), F_GETFL);
     if (flags < 0 || ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw Failure(QStringLiteral("Cannot read %1: %2").arg(documentPath, systemError(errno)));
+        throw core::Failure(QStringLiteral("Cannot read %1: %2").arg(documentPath, systemError(errno)));
 
     FileDescriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0)
-        throw Failure(QStringLiteral("Cannot create the working copy %1 of %2: %3")
+        throw core::Failure(QStringLiteral("Cannot create the working copy %1 of %2: %3")
                           .arg(copyPath, documentPath, systemError(errno)));
 
     char buffer[1 << 16];
@@ -162,14 +162,14 @@ FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyP
         if (got < 0 || !writeAll(out.get(), buffer, got)) {
             const int error = errno;
             ::unlink(target.constData());
-            throw Failure(QStringLiteral("Cannot copy %1 to the working copy %2: %3")
+            throw core::Failure(QStringLiteral("Cannot copy %1 to the working copy %2: %3")
                               .arg(documentPath, copyPath, systemError(error)));
         }
     }
     if (!out.close()) {
         const int error = errno;
         ::unlink(target.constData());
-        throw Failure(QStringLiteral("Cannot copy %1 to the working copy %2: %3")
+        throw core::Failure(QStringLiteral("Cannot copy %1 to the working copy %2: %3")
                           .arg(documentPath, copyPath, systemError(error)));
     }
     return identityOf(status);

@@ -7,8 +7,8 @@ namespace orv::word {
 
 int CheckSpelling(WordApplication &pWord, const QString &strString, QStringList &pColWords)
 {
-    const int previousPointer = MainPointer().mousePointer();
-    MainPointer().setMousePointer(PointerHourglass);
+    const int previousPointer = core::MainPointer().mousePointer();
+    core::MainPointer().setMousePointer(core::PointerHourglass);
 
     // Spelling commands need an open document: a scratch one serves.
     WordDocument &scratch = pWord.Documents().Add();
@@ -19,7 +19,7 @@ int CheckSpelling(WordApplication &pWord, const QString &strString, QStringList 
     }
     scratch.Close(wdDoNotSaveChanges);
 
-    MainPointer().setMousePointer(previousPointer);
+    core::MainPointer().setMousePointer(previousPointer);
     return n;
 }
 

@@ -100,7 +100,7 @@ public:
             // Check once that iconv knows it, so a bad name fails at load time.
             iconv_t probe = iconv_open(m_iconvName.c_str(), "UTF-8");
             if (probe == reinterpret_cast<iconv_t>(-1))
-                throw Failure(QStringLiteral("the dictionary's encoding \"%1\" is not supported").arg(hunspellEncoding));
+                throw core::Failure(QStringLiteral("the dictionary's encoding \"%1\" is not supported").arg(hunspellEncoding));
             iconv_close(probe);
         }
     }
@@ -359,12 +359,12 @@ std::shared_ptr<const Speller> Speller::fromFiles(const QString &affPath, const 
         return existing;
     const QString problem = problemWithFiles(aff, dic);
     if (!problem.isEmpty())
-        throw Failure(QStringLiteral("The spelling dictionary \"%1\" could not be loaded: %2.").arg(dic, problem));
+        throw core::Failure(QStringLiteral("The spelling dictionary \"%1\" could not be loaded: %2.").arg(dic, problem));
     std::shared_ptr<const Speller> speller;
     try {
         speller.reset(new Speller(QFileInfo(dic).completeBaseName(), aff, dic));
-    } catch (const Failure &failure) {
-        throw Failure(QStringLiteral("The spelling dictionary \"%1\" could not be loaded: %2.").arg(dic, failure.description()));
+    } catch (const core::Failure &failure) {
+        throw core::Failure(QStringLiteral("The spelling dictionary \"%1\" could not be loaded: %2.").arg(dic, failure.description()));
     }
     r.byFiles.insert(key, speller);
     return speller;
@@ -418,7 +418,7 @@ std::shared_ptr<const Speller> Speller::forLanguage(const QString &language)
                 const std::lock_guard<std::mutex> lock(r.mutex);
                 r.byLanguage.insert(language, speller); // kept for the life of the process
                 return speller;
-            } catch (const Failure &failure) {
+            } catch (const core::Failure &failure) {
                 problems.append(failure.description());
             }
         }
@@ -427,7 +427,7 @@ std::shared_ptr<const Speller> Speller::forLanguage(const QString &language)
                               .arg(language, folders.join(QStringLiteral(", ")));
     if (!problems.isEmpty())
         description += QLatin1Char(' ') + problems.join(QLatin1Char(' '));
-    throw Failure(description);
+    throw core::Failure(description);
 }
 
 std::shared_ptr<const Speller> Speller::defaultSpeller()

@@ -10,7 +10,7 @@ namespace {
 
 void hourglass()
 {
-    MainPointer().setMousePointer(PointerHourglass);
+    core::MainPointer().setMousePointer(core::PointerHourglass);
 }
 
 // The fixed find settings of every replace-all, in the order they are set.
@@ -143,7 +143,7 @@ void TestWordInstance(void (*endProgram)())
         created = false; // the probe skips failing steps without a message
     }
     if (!created) {
-        MsgBox(WordInstanceErrorText());
+        core::MsgBox(WordInstanceErrorText());
         endProgram();
     }
 }

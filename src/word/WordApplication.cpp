@@ -8,9 +8,9 @@ namespace orv::word {
 
 namespace {
 
-Failure noSuchMember(int index, int count)
+core::Failure noSuchMember(int index, int count)
 {
-    return Failure(QStringLiteral("The requested member of the collection does not exist (item %1 of %2).").arg(index).arg(count));
+    return core::Failure(QStringLiteral("The requested member of the collection does not exist (item %1 of %2).").arg(index).arg(count));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ bool WordFind::Execute(int replace)
     WordApplication &app = m_application;
     WordDocument &document = app.ActiveDocument();
     if (replace != wdReplaceAll)
-        throw Failure(QStringLiteral("Find.Execute on %1: only a replace-all (Replace = 2) is supported, not Replace = %2.")
+        throw core::Failure(QStringLiteral("Find.Execute on %1: only a replace-all (Replace = 2) is supported, not Replace = %2.")
                           .arg(document.describe())
                           .arg(replace));
     // The engine compares letters without case and matches nothing but plain text.
@@ -48,7 +48,7 @@ bool WordFind::Execute(int replace)
     else if (Format)
         unsupported = "Format";
     if (unsupported)
-        throw Failure(QStringLiteral("Find.Execute on %1: the find setting %2 = True is not supported.")
+        throw core::Failure(QStringLiteral("Find.Execute on %1: the find setting %2 = True is not supported.")
                           .arg(document.describe(), QLatin1String(unsupported)));
     // Words on their own only, whatever MatchWholeWord says: a replacement inside a longer word, a
     // contraction or an address would turn a corrected "wich" into "sandwhich". Forward and Wrap need no handling either: a replace-all
@@ -102,7 +102,7 @@ void WordView::setSeekView(int seekView)
     WordApplication &app = m_application;
     WordDocument &document = app.ActiveDocument();
     if (app.m_viewType != wdPrintView)
-        throw Failure(QStringLiteral("SeekView on %1: headers and footers are shown only in the print view.")
+        throw core::Failure(QStringLiteral("SeekView on %1: headers and footers are shown only in the print view.")
                           .arg(document.describe()));
     switch (seekView) {
     case wdSeekMainDocument:
@@ -115,7 +115,7 @@ void WordView::setSeekView(int seekView)
         app.selectStory(WordApplication::StoryKind::Footer);
         break;
     default:
-        throw Failure(QStringLiteral("SeekView on %1: the view %2 is not supported.").arg(document.describe()).arg(seekView));
+        throw core::Failure(QStringLiteral("SeekView on %1: the view %2 is not supported.").arg(document.describe()).arg(seekView));
     }
     app.m_seekView = seekView;
 }
@@ -151,7 +151,7 @@ void WordShape::Select()
     m_document.checkOpen();
     WordApplication &app = m_document.m_application;
     if (&app.ActiveDocument() != &m_document)
-        throw Failure(QStringLiteral("Selecting a shape of %1: the document is not the active one.").arg(m_document.describe()));
+        throw core::Failure(QStringLiteral("Selecting a shape of %1: the document is not the active one.").arg(m_document.describe()));
     app.selectStory(WordApplication::StoryKind::TextBox, m_index - 1);
 }
 
@@ -173,7 +173,7 @@ void WordDocument::checkOpen() const
 {
     m_application.checkRunning();
     if (m_closed)
-        throw Failure(QStringLiteral("%1 has been closed.").arg(describe()));
+        throw core::Failure(QStringLiteral("%1 has been closed.").arg(describe()));
 }
 
 engine::Document *WordDocument::engineDocument() const
@@ -197,10 +197,10 @@ void WordDocument::SaveAs(const QString &path, engine::Document::Compression com
 {
     checkOpen();
     if (!m_document)
-        throw Failure(QStringLiteral("Saving the new document as \"%1\": a new document has no file format to be saved in.")
+        throw core::Failure(QStringLiteral("Saving the new document as \"%1\": a new document has no file format to be saved in.")
                           .arg(path));
     if (path.isEmpty())
-        throw Failure(QStringLiteral("Saving %1: no file name was given.").arg(describe()));
+        throw core::Failure(QStringLiteral("Saving %1: no file name was given.").arg(describe()));
     // The engine's failure already names the target and the cause; the target is as it was.
     m_application.source().save(m_openedPath, m_document, path, compression);
     m_path = path;
@@ -275,7 +275,7 @@ WordApplication::~WordApplication()
 void WordApplication::checkRunning() const
 {
     if (m_quit)
-        throw Failure(QStringLiteral("The instance has quit and can no longer be used."));
+        throw core::Failure(QStringLiteral("The instance has quit and can no longer be used."));
 }
 
 WordDocuments &WordApplication::Documents()
@@ -288,7 +288,7 @@ WordDocument &WordApplication::ActiveDocument()
 {
     checkRunning();
     if (m_open.empty())
-        throw Failure(QStringLiteral("This command is not available because no document is open."));
+        throw core::Failure(QStringLiteral("This command is not available because no document is open."));
     return *m_open.back();
 }
 

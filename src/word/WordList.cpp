@@ -24,7 +24,7 @@ constexpr int KeptProblems = 3;
 
 [[noreturn]] void unreadable(const QString &path, const QString &cause)
 {
-    throw Failure(QStringLiteral("The word list \"%1\" could not be read: %2.").arg(path, cause));
+    throw core::Failure(QStringLiteral("The word list \"%1\" could not be read: %2.").arg(path, cause));
 }
 
 // An open file descriptor, closed when it goes out of scope.
@@ -121,7 +121,7 @@ bool holdsWord(const QByteArray &bytes, const QByteArray &word)
 
 QString UserWordListPath()
 {
-    return QFileInfo(SettingsFilePath()).absolutePath() + QStringLiteral("/Orvanite.words");
+    return QFileInfo(core::SettingsFilePath()).absolutePath() + QStringLiteral("/Orvanite.words");
 }
 
 WordList ReadWordList(const QString &path, bool missingIsEmpty)
@@ -159,8 +159,8 @@ WordList ReadWordList(const QString &path, bool missingIsEmpty)
             refuse(QStringLiteral("is not UTF-8"));
             continue;
         }
-        if (const qsizetype bad = firstNonXmlChar(text); bad >= 0) {
-            refuse(QStringLiteral("holds the character %1, which a document cannot hold").arg(describeCodeAt(text, bad)));
+        if (const qsizetype bad = core::firstNonXmlChar(text); bad >= 0) {
+            refuse(QStringLiteral("holds the character %1, which a document cannot hold").arg(core::describeCodeAt(text, bad)));
             continue;
         }
         list.words.append(std::move(text));
@@ -183,10 +183,10 @@ void AddToWordList(const QString &path, const QString &word)
 {
     const QString trimmed = word.trimmed();
     if (trimmed.isEmpty() || trimmed.contains(u'\n') || trimmed.contains(u'\r'))
-        throw Failure(QStringLiteral("\"%1\" cannot be added to the word list \"%2\": it is not one word.").arg(word, path));
-    if (const qsizetype bad = firstNonXmlChar(trimmed); bad >= 0)
-        throw Failure(QStringLiteral("The word cannot be added to the word list \"%1\": it holds the character %2, which a document cannot hold.")
-                          .arg(path, describeCodeAt(trimmed, bad)));
+        throw core::Failure(QStringLiteral("\"%1\" cannot be added to the word list \"%2\": it is not one word.").arg(word, path));
+    if (const qsizetype bad = core::firstNonXmlChar(trimmed); bad >= 0)
+        throw core::Failure(QStringLiteral("The word cannot be added to the word list \"%1\": it holds the character %2, which a document cannot hold.")
+                          .arg(path, core::describeCodeAt(trimmed, bad)));
     QByteArray bytes = readAll(path, true);
     const QByteArray encoded = trimmed.toUtf8();
     if (holdsWord(bytes, encoded))
@@ -197,12 +197,12 @@ void AddToWordList(const QString &path, const QString &word)
 
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("The word list \"%1\" could not be written: its folder cannot be made.").arg(path));
+        throw core::Failure(QStringLiteral("The word list \"%1\" could not be written: its folder cannot be made.").arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("The word list \"%1\" could not be written: %2.").arg(path, file.errorString()));
+        throw core::Failure(QStringLiteral("The word list \"%1\" could not be written: %2.").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(QStringLiteral("The word list \"%1\" could not be written: %2.").arg(path, file.errorString()));
+        throw core::Failure(QStringLiteral("The word list \"%1\" could not be written: %2.").arg(path, file.errorString()));
 }
 
 } // namespace orv::word

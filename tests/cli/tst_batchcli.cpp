@@ -73,7 +73,7 @@ QMap<QString, QByteArray> packageParts(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const word::engine::ZipPackage package(file.readAll(), path);
+    const engine::ZipPackage package(file.readAll(), path);
     QMap<QString, QByteArray> parts;
     for (const QString &name : package.entryNames())
         parts.insert(name, package.read(name));

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-using namespace orv::batch;
+using namespace orv::cli;
 using namespace Qt::StringLiterals;
 
 class TestBatchOptions : public QObject

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-using namespace orv::batch;
+using namespace orv::cli;
 using namespace Qt::StringLiterals;
 
 class TestShard : public QObject

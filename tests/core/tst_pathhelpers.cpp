@@ -54,8 +54,8 @@ void PathHelpersTest::splitting()
     QFETCH(QString, path);
     QFETCH(QString, fileName);
     QFETCH(QString, folderPart);
-    QCOMPARE(GetFileName(path), fileName);
-    QCOMPARE(GetFolderPart(path), folderPart);
+    QCOMPARE(core::GetFileName(path), fileName);
+    QCOMPARE(core::GetFolderPart(path), folderPart);
 }
 
 void PathHelpersTest::extensions_data()
@@ -79,8 +79,8 @@ void PathHelpersTest::extensions()
     QFETCH(QString, input);
     QFETCH(QString, withoutExtension);
     QFETCH(QString, extension);
-    QCOMPARE(RemoveExtension(input), withoutExtension);
-    QCOMPARE(GetExtension(input), extension);
+    QCOMPARE(core::RemoveExtension(input), withoutExtension);
+    QCOMPARE(core::GetExtension(input), extension);
 }
 
 void PathHelpersTest::fixBackslashes_data()
@@ -104,7 +104,7 @@ void PathHelpersTest::fixBackslashes()
 {
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    QCOMPARE(FixBackslashes(input), expected);
+    QCOMPARE(core::FixBackslashes(input), expected);
 }
 
 void PathHelpersTest::joinRoundTrip_data()
@@ -119,26 +119,26 @@ void PathHelpersTest::joinRoundTrip()
 {
     // Folder part + separator + name gives a doubled separator that FixBackslashes removes.
     QFETCH(QString, path);
-    QCOMPARE(FixBackslashes(GetFolderPart(path) + PathSeparator + GetFileName(path)), path);
+    QCOMPARE(core::FixBackslashes(core::GetFolderPart(path) + core::PathSeparator + core::GetFileName(path)), path);
 }
 
 void PathHelpersTest::longStringsOverflow()
 {
-    const QString atLimit = QString(PathPositionLimit - 4, u'a') + QStringLiteral(".doc");
-    QCOMPARE(GetExtension(atLimit), QStringLiteral("doc"));
+    const QString atLimit = QString(core::PathPositionLimit - 4, u'a') + QStringLiteral(".doc");
+    QCOMPARE(core::GetExtension(atLimit), QStringLiteral("doc"));
 
     const QString tooLong = atLimit + u'x';
-    for (auto helper : {&GetFolderPart, &RemoveExtension, &GetExtension}) {
+    for (auto helper : {&core::GetFolderPart, &core::RemoveExtension, &core::GetExtension}) {
         try {
             helper(tooLong);
             QFAIL("a string over the limit must raise Overflow");
-        } catch (const Failure &failure) {
+        } catch (const core::Failure &failure) {
             QCOMPARE(failure.number(), 6);
         }
     }
     // The helpers that count nothing accept any length.
-    QCOMPARE(GetFileName(tooLong), tooLong);
-    QCOMPARE(FixBackslashes(tooLong), tooLong);
+    QCOMPARE(core::GetFileName(tooLong), tooLong);
+    QCOMPARE(core::FixBackslashes(tooLong), tooLong);
 }
 
 void PathHelpersTest::existenceAndFolders()
@@ -150,13 +150,13 @@ void PathHelpersTest::existenceAndFolders()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
 
-    QVERIFY(FileExists(file));
-    QVERIFY(!FileExists(dir.filePath(QStringLiteral("missing.doc"))));
-    QVERIFY(!FileExists(QString()));
+    QVERIFY(core::FileExists(file));
+    QVERIFY(!core::FileExists(dir.filePath(QStringLiteral("missing.doc"))));
+    QVERIFY(!core::FileExists(QString()));
 
-    QCOMPARE(IsFolder(dir.path()), std::optional<bool>(true));
-    QCOMPARE(IsFolder(file), std::optional<bool>(false));
-    const std::optional<bool> missing = IsFolder(dir.filePath(QStringLiteral("missing")));
+    QCOMPARE(core::IsFolder(dir.path()), std::optional<bool>(true));
+    QCOMPARE(core::IsFolder(file), std::optional<bool>(false));
+    const std::optional<bool> missing = core::IsFolder(dir.filePath(QStringLiteral("missing")));
     QVERIFY(!missing.has_value());
     QVERIFY(missing != std::optional<bool>(true)); // a test for "true" fails on the empty result
 }
@@ -170,19 +170,19 @@ void PathHelpersTest::deleting()
     f.close();
     QVERIFY(::chmod(QFile::encodeName(readOnly).constData(), 0444) == 0);
 
-    DeleteFileQuietly(readOnly);
+    core::DeleteFileQuietly(readOnly);
     QVERIFY(!QFile::exists(readOnly));
 
     // Missing files: the quiet delete shows and throws nothing; the forced one names the file.
-    DeleteFileQuietly(readOnly);
+    core::DeleteFileQuietly(readOnly);
     try {
-        ForceDeleteFile(readOnly);
+        core::ForceDeleteFile(readOnly);
         QFAIL("deleting a missing file must fail");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().contains(readOnly), qPrintable(failure.description()));
     }
     // A folder is not a file: neither helper removes it.
-    DeleteFileQuietly(dir.path());
+    core::DeleteFileQuietly(dir.path());
     QVERIFY(QFileInfo(dir.path()).isDir());
 }
 
@@ -230,7 +230,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // Started again by programFolderThroughLinks: tell the folder this program finds for itself.
     if (qEnvironmentVariableIsSet("ORVANITE_TEST_PRINT_PROGRAM_FOLDER")) {
-        std::fputs(QFile::encodeName(ProgramFolder()).constData(), stdout);
+        std::fputs(QFile::encodeName(core::ProgramFolder()).constData(), stdout);
         return 0;
     }
     PathHelpersTest test;

@@ -48,12 +48,12 @@ private slots:
 void TestProcessFolders::templateNamesThisProcess()
 {
     QTemporaryDir parent;
-    QTemporaryDir folder(ProcessFolderTemplate(parent.path(), u"orvanite-batch"_s));
+    QTemporaryDir folder(core::ProcessFolderTemplate(parent.path(), u"orvanite-batch"_s));
     QVERIFY(folder.isValid());
     QVERIFY2(QFileInfo(folder.path()).fileName().startsWith(u"orvanite-batch-%1-"_s.arg(::getpid())),
              qPrintable(folder.path()));
     // This process runs: its folder stays.
-    QCOMPARE(RemoveStaleProcessFolders(parent.path(), u"orvanite-batch"_s), 0);
+    QCOMPARE(core::RemoveStaleProcessFolders(parent.path(), u"orvanite-batch"_s), 0);
     QVERIFY(QFileInfo::exists(folder.path()));
 }
 
@@ -81,7 +81,7 @@ void TestProcessFolders::onlyFoldersOfEndedProcessesAreRemoved()
     makeFile(folder + u"/Quarterl.docx"_s);
     makeFile(folder + u"/deeper/.hidden"_s);
 
-    QCOMPARE(RemoveStaleProcessFolders(parent.path(), u"orvanite-batch"_s), removed ? 1 : 0);
+    QCOMPARE(core::RemoveStaleProcessFolders(parent.path(), u"orvanite-batch"_s), removed ? 1 : 0);
     QCOMPARE(QFileInfo::exists(folder), !removed);
     if (!removed)
         QVERIFY(QFileInfo::exists(folder + u"/deeper/.hidden"_s));
@@ -101,7 +101,7 @@ void TestProcessFolders::linksAreRemovedNotFollowed()
     const QString posing = parent.filePath(u"orvanite-batch-%1-bbbbbb"_s.arg(ended));
     QVERIFY(QFile::link(elsewhere.path(), posing));
 
-    QCOMPARE(RemoveStaleProcessFolders(parent.path(), u"orvanite-batch"_s), 1);
+    QCOMPARE(core::RemoveStaleProcessFolders(parent.path(), u"orvanite-batch"_s), 1);
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo(posing).isSymLink());
     QVERIFY(QFileInfo::exists(elsewhere.filePath(u"precious.docx"_s)));

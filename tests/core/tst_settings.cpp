@@ -34,18 +34,18 @@ void TestSettings::storeKeepsTextsUnderQuenmarkOrvanite()
 {
     test::TempSettings temp;
     // Missing keys give the default's text form.
-    QCOMPARE(GetSetting(QStringLiteral("Option"), QStringLiteral("1")), QStringLiteral("1"));
-    QCOMPARE(GetSetting(QStringLiteral("Snapshot"), BoolText(false)), QStringLiteral("False"));
+    QCOMPARE(core::GetSetting(QStringLiteral("Option"), QStringLiteral("1")), QStringLiteral("1"));
+    QCOMPARE(core::GetSetting(QStringLiteral("Snapshot"), core::BoolText(false)), QStringLiteral("False"));
 
-    SaveSetting(QStringLiteral("Text1"), QStringLiteral("/data/out/"));
-    SaveSetting(QStringLiteral("Option3"), BoolText(true));
-    SaveSetting(QStringLiteral("Snapshot"), QString());
-    QCOMPARE(GetSetting(QStringLiteral("Text1"), QStringLiteral("x")), QStringLiteral("/data/out/"));
-    QCOMPARE(ToBoolean(GetSetting(QStringLiteral("Option3"), QStringLiteral("0"))), true);
+    core::SaveSetting(QStringLiteral("Text1"), QStringLiteral("/data/out/"));
+    core::SaveSetting(QStringLiteral("Option3"), core::BoolText(true));
+    core::SaveSetting(QStringLiteral("Snapshot"), QString());
+    QCOMPARE(core::GetSetting(QStringLiteral("Text1"), QStringLiteral("x")), QStringLiteral("/data/out/"));
+    QCOMPARE(core::ToBoolean(core::GetSetting(QStringLiteral("Option3"), QStringLiteral("0"))), true);
     // A stored "" is a value: the default no longer applies.
-    QCOMPARE(GetSetting(QStringLiteral("Snapshot"), QStringLiteral("False")), QString());
-    SaveSetting(QStringLiteral("Text1"), QStringLiteral("/other/"));
-    QCOMPARE(GetSetting(QStringLiteral("Text1"), QString()), QStringLiteral("/other/"));
+    QCOMPARE(core::GetSetting(QStringLiteral("Snapshot"), QStringLiteral("False")), QString());
+    core::SaveSetting(QStringLiteral("Text1"), QStringLiteral("/other/"));
+    QCOMPARE(core::GetSetting(QStringLiteral("Text1"), QString()), QStringLiteral("/other/"));
 
     // The file other tools and the user guide name.
     QFile ini(temp.path() + QStringLiteral("/Quenmark/Orvanite.ini"));
@@ -74,10 +74,10 @@ void TestSettings::booleanConversion()
     QFETCH(QString, text);
     QFETCH(int, expected);
     if (expected < 0) {
-        QVERIFY_THROWS_EXCEPTION(Failure, ToBoolean(text));
+        QVERIFY_THROWS_EXCEPTION(core::Failure, core::ToBoolean(text));
         return;
     }
-    QCOMPARE(ToBoolean(text), expected == 1);
+    QCOMPARE(core::ToBoolean(text), expected == 1);
 }
 
 void TestSettings::numberConversion_data()
@@ -98,14 +98,14 @@ void TestSettings::numberConversion()
     QFETCH(double, expected);
     if (!valid) {
         try {
-            ToNumber(text);
+            core::ToNumber(text);
             QFAIL("no failure");
-        } catch (const Failure &failure) {
+        } catch (const core::Failure &failure) {
             QCOMPARE(failure.description(), QStringLiteral("Type mismatch"));
         }
         return;
     }
-    QCOMPARE(ToNumber(text), expected);
+    QCOMPARE(core::ToNumber(text), expected);
 }
 
 void TestSettings::titleFromProductName_data()
@@ -124,14 +124,14 @@ void TestSettings::titleFromProductName()
 {
     QFETCH(QString, name);
     QFETCH(QString, title);
-    QCOMPARE(TitleFromProductName(name), title);
+    QCOMPARE(core::TitleFromProductName(name), title);
 }
 
 void TestSettings::desktopFolderGetsSeparator()
 {
-    QCOMPARE(DesktopFolderFrom(QStringLiteral("/home/user/Desktop")), QStringLiteral("/home/user/Desktop/"));
-    QVERIFY_THROWS_EXCEPTION(Failure, DesktopFolderFrom(QString()));
-    QVERIFY(GetDesktopFolder().endsWith(u'/'));
+    QCOMPARE(core::DesktopFolderFrom(QStringLiteral("/home/user/Desktop")), QStringLiteral("/home/user/Desktop/"));
+    QVERIFY_THROWS_EXCEPTION(core::Failure, core::DesktopFolderFrom(QString()));
+    QVERIFY(core::GetDesktopFolder().endsWith(u'/'));
 }
 
 void TestSettings::desktopFolderOrHome_data()
@@ -172,7 +172,7 @@ void TestSettings::desktopFolderOrHome()
     if (!makeFolder.isEmpty())
         QVERIFY(QDir(home.path()).mkpath(makeFolder));
 
-    QCOMPARE(GetDesktopFolder(), home.path() + expected);
+    QCOMPARE(core::GetDesktopFolder(), home.path() + expected);
 }
 
 QTEST_MAIN(TestSettings)

@@ -42,7 +42,7 @@ QSet<QString> toSet(const QStringList &list)
     return QSet<QString>(list.begin(), list.end());
 }
 
-QStringList entries(const DocumentListModel &list)
+QStringList entries(const doclist::DocumentListModel &list)
 {
     QStringList texts;
     for (int i = 1; i <= list.count(); ++i)
@@ -114,7 +114,7 @@ QStringList makeDeepChain(const QString &root, const QByteArray &segment, qsizet
     QStringList chain;
     QString path = root;
     int parent = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (parent >= 0 && EncodedPathLength(path) < bytes) {
+    while (parent >= 0 && doclist::EncodedPathLength(path) < bytes) {
         if (::mkdirat(parent, segment.constData(), 0755) != 0)
             break;
         const int child = ::openat(parent, segment.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -170,7 +170,7 @@ void FolderWalkTest::breadthFirstOrder()
         makeFolder(r + QString::fromLatin1(sub));
 
     QStringList folders{r};
-    GetSubDirectories2016(folders, true);
+    doclist::GetSubDirectories2016(folders, true);
 
     // Level by level; within a level the system's order of the parents, then of their children.
     QCOMPARE(folders.size(), 6);
@@ -188,7 +188,7 @@ void FolderWalkTest::folderWithoutSubFolders()
     makeFile(dir.filePath(u"only.doc"_s));
     QStringList folders{dir.path() + u'/'};
     const QStringList before = folders;
-    GetSubDirectories2016(folders, true);
+    doclist::GetSubDirectories2016(folders, true);
     QCOMPARE(folders, before);
 }
 
@@ -211,7 +211,7 @@ void FolderWalkTest::skippedFolderNames()
     makeFolder(dir.filePath(u"plain"_s));
 
     QStringList folders{dir.path() + u'/'};
-    GetSubDirectories2016(folders, true);
+    doclist::GetSubDirectories2016(folders, true);
     // Names the locale cannot decode cannot be removed through QDir: clean up by bytes.
     ::rmdir((odd + "/below").constData());
     ::rmdir(odd.constData());
@@ -227,11 +227,11 @@ void FolderWalkTest::hiddenFolderIsWalked()
     makeFile(dir.filePath(u".hidden/deeper/a.doc"_s));
 
     QStringList folders{dir.path() + u'/'};
-    GetSubDirectories2016(folders, true);
+    doclist::GetSubDirectories2016(folders, true);
     QCOMPARE(folders.last(), dir.path() + u"/.hidden/deeper/"_s);
 
-    DocumentListModel list;
-    AddFolderFiles(list, folders, u"*.doc"_s);
+    doclist::DocumentListModel list;
+    doclist::AddFolderFiles(list, folders, u"*.doc"_s);
     QCOMPARE(entries(list), QStringList{dir.path() + u"/.hidden/deeper/a.doc"_s});
 }
 
@@ -239,13 +239,13 @@ void FolderWalkTest::deepPathsUpToTheSystemLimit()
 {
     // Folders of 100 characters, one inside the other, well past what the system accepts in a path.
     QTemporaryDir dir;
-    const QStringList chain = makeDeepChain(dir.path(), QByteArray(100, 'n'), WalkPathLimit + 300);
+    const QStringList chain = makeDeepChain(dir.path(), QByteArray(100, 'n'), doclist::WalkPathLimit + 300);
     QVERIFY(!chain.isEmpty());
-    QVERIFY(EncodedPathLength(chain.last()) > WalkPathLimit);
+    QVERIFY(doclist::EncodedPathLength(chain.last()) > doclist::WalkPathLimit);
 
     QStringList folders{dir.path() + u'/'};
-    GetSubDirectories2016(folders, true);
-    const QStringList documents = CollectFolderFiles(folders, u"*.doc"_s);
+    doclist::GetSubDirectories2016(folders, true);
+    const QStringList documents = doclist::CollectFolderFiles(folders, u"*.doc"_s);
     // GNU rm removes a tree deeper than one path can name; QDir cannot.
     QCOMPARE(QProcess::execute(u"rm"_s, {u"-rf"_s, dir.path()}), 0);
 
@@ -253,13 +253,13 @@ void FolderWalkTest::deepPathsUpToTheSystemLimit()
     QStringList reachable;
     QStringList reachableDocuments;
     for (const QString &folder : chain) {
-        if (EncodedPathLength(folder) < WalkPathLimit)
+        if (doclist::EncodedPathLength(folder) < doclist::WalkPathLimit)
             reachable.append(folder);
-        if (EncodedPathLength(folder + u"d.doc"_s) < WalkPathLimit)
+        if (doclist::EncodedPathLength(folder + u"d.doc"_s) < doclist::WalkPathLimit)
             reachableDocuments.append(folder + u"d.doc"_s);
     }
     QVERIFY(reachable.size() < chain.size());
-    QVERIFY(EncodedPathLength(reachableDocuments.last()) > 3000);
+    QVERIFY(doclist::EncodedPathLength(reachableDocuments.last()) > 3000);
     QCOMPARE(folders.mid(1), reachable);
     QCOMPARE(documents, reachableDocuments);
 }
@@ -289,13 +289,13 @@ void FolderWalkTest::linkLoopsEnd()
     const QStringList realDocuments{r + u"/top.doc"_s, r + u"/a/x.doc"_s, r + u"/b/y.doc"_s};
 
     QStringList folders{r + u'/'};
-    GetSubDirectories2016(folders, true);
+    doclist::GetSubDirectories2016(folders, true);
     QCOMPARE(sorted(folders), sorted({r + u'/', r + u"/a/"_s, r + u"/b/"_s}));
-    QCOMPARE(sorted(CollectFolderFiles(folders, u"*.doc"_s)), sorted(realDocuments));
+    QCOMPARE(sorted(doclist::CollectFolderFiles(folders, u"*.doc"_s)), sorted(realDocuments));
 
     // A dropped folder goes through the same walk.
-    DocumentListModel list;
-    AddDroppedPaths(list, {r});
+    doclist::DocumentListModel list;
+    doclist::AddDroppedPaths(list, {r});
     QCOMPARE(sorted(entries(list)), sorted(realDocuments));
 }
 
@@ -314,8 +314,8 @@ void FolderWalkTest::linkedDocumentFolderListedOnce()
     makeLink(outside, r + u"/reports"_s);
 
     QStringList folders{r + u'/'};
-    GetSubDirectories2016(folders, true);
-    const QStringList documents = CollectFolderFiles(folders, u"*.doc"_s);
+    doclist::GetSubDirectories2016(folders, true);
+    const QStringList documents = doclist::CollectFolderFiles(folders, u"*.doc"_s);
 
     QCOMPARE(documents.size(), 2);
     QVERIFY(documents.contains(r + u"/reports/outside.doc"_s));
@@ -336,13 +336,13 @@ void FolderWalkTest::deniedFolderIsDropped()
     QVERIFY(QFile::setPermissions(dir.filePath(u"closed"_s), {}));
 
     QStringList folders{dir.path() + u'/'};
-    GetSubDirectories2016(folders, true);
+    doclist::GetSubDirectories2016(folders, true);
     QFile::setPermissions(dir.filePath(u"closed"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(toSet(folders),
              (QSet<QString>{dir.path() + u'/', dir.path() + u"/open/"_s, dir.path() + u"/open/inner/"_s}));
-    DocumentListModel list;
-    AddFolderFiles(list, folders, u"*.*"_s);
+    doclist::DocumentListModel list;
+    doclist::AddFolderFiles(list, folders, u"*.*"_s);
     QCOMPARE(entries(list), QStringList{dir.path() + u"/open/inner/a.doc"_s});
 }
 
@@ -370,8 +370,8 @@ void FolderWalkTest::filesByPattern()
         makeFile(dir.filePath(QString::fromLatin1(name)));
     makeFolder(dir.filePath(u"folder.doc"_s)); // folders are never returned
 
-    QCOMPARE(toSet(GetFilesInFolder(dir.path(), pattern)), toSet(expected));
-    QCOMPARE(toSet(GetFilesInFolder(dir.path() + u'/', pattern)), toSet(expected));
+    QCOMPARE(toSet(doclist::GetFilesInFolder(dir.path(), pattern)), toSet(expected));
+    QCOMPARE(toSet(doclist::GetFilesInFolder(dir.path() + u'/', pattern)), toSet(expected));
 }
 
 void FolderWalkTest::specialFilesAreNeverOpened()
@@ -403,22 +403,22 @@ void FolderWalkTest::specialFilesAreNeverOpened()
     probe.close();
     QCOMPARE(watch.opens(), 1);
 
-    QCOMPARE(toSet(GetFilesInFolder(dir.path(), u"*.doc"_s)), (QSet<QString>{u"real.doc"_s, u"link.doc"_s}));
+    QCOMPARE(toSet(doclist::GetFilesInFolder(dir.path(), u"*.doc"_s)), (QSet<QString>{u"real.doc"_s, u"link.doc"_s}));
     QStringList folders{dir.path() + u'/'};
-    GetSubDirectories2016(folders, true);
-    QCOMPARE(toSet(CollectFolderFiles(folders, u"*.*"_s)),
+    doclist::GetSubDirectories2016(folders, true);
+    QCOMPARE(toSet(doclist::CollectFolderFiles(folders, u"*.*"_s)),
              (QSet<QString>{dir.filePath(u"real.doc"_s), dir.filePath(u"link.doc"_s)}));
-    QVERIFY(!FileIsAccessible(pipe));
-    QVERIFY(!FileIsAccessible(device));
-    QVERIFY(!FileIsAccessible(dir.path()));
+    QVERIFY(!doclist::FileIsAccessible(pipe));
+    QVERIFY(!doclist::FileIsAccessible(device));
+    QVERIFY(!doclist::FileIsAccessible(dir.path()));
     QCOMPARE(watch.opens(), 0);
 }
 
 void FolderWalkTest::missingOrEmptyFolderHasNoFiles()
 {
     QTemporaryDir dir;
-    QVERIFY(GetFilesInFolder(dir.path(), u"*.*"_s).isEmpty());
-    QVERIFY(GetFilesInFolder(dir.filePath(u"missing"_s), u"*.*"_s).isEmpty());
+    QVERIFY(doclist::GetFilesInFolder(dir.path(), u"*.*"_s).isEmpty());
+    QVERIFY(doclist::GetFilesInFolder(dir.filePath(u"missing"_s), u"*.*"_s).isEmpty());
 }
 
 void FolderWalkTest::attributes()
@@ -430,12 +430,12 @@ void FolderWalkTest::attributes()
     makeFolder(dir.filePath(u".sub"_s));
     QVERIFY(QFile::link(dir.filePath(u"plain.doc"_s), dir.filePath(u"alias.doc"_s)));
 
-    QCOMPARE(FileAttributes(dir.filePath(u"plain.doc"_s)), AttrArchive);
-    QCOMPARE(FileAttributes(dir.filePath(u".~lock.plain.doc#"_s)), AttrHidden | AttrArchive);
-    QCOMPARE(FileAttributes(dir.filePath(u"sub"_s)), AttrDirectory);
-    QCOMPARE(FileAttributes(dir.filePath(u".sub/"_s)), AttrDirectory | AttrHidden);
-    QCOMPARE(FileAttributes(dir.filePath(u"alias.doc"_s)), AttrAlias | AttrArchive);
-    QCOMPARE(FileAttributes(dir.filePath(u"missing"_s)), -1);
+    QCOMPARE(doclist::FileAttributes(dir.filePath(u"plain.doc"_s)), doclist::AttrArchive);
+    QCOMPARE(doclist::FileAttributes(dir.filePath(u".~lock.plain.doc#"_s)), doclist::AttrHidden | doclist::AttrArchive);
+    QCOMPARE(doclist::FileAttributes(dir.filePath(u"sub"_s)), doclist::AttrDirectory);
+    QCOMPARE(doclist::FileAttributes(dir.filePath(u".sub/"_s)), doclist::AttrDirectory | doclist::AttrHidden);
+    QCOMPARE(doclist::FileAttributes(dir.filePath(u"alias.doc"_s)), doclist::AttrAlias | doclist::AttrArchive);
+    QCOMPARE(doclist::FileAttributes(dir.filePath(u"missing"_s)), -1);
 }
 
 void FolderWalkTest::addFolderFilesSkips()
@@ -447,13 +447,13 @@ void FolderWalkTest::addFolderFilesSkips()
         makeFile(dir.filePath(QString::fromLatin1(name)));
 
     QStringList folders{dir.path() + u'/'};
-    GetSubDirectories2016(folders, true);
-    DocumentListModel list;
-    AddFolderFiles(list, folders, u"*.*"_s);
+    doclist::GetSubDirectories2016(folders, true);
+    doclist::DocumentListModel list;
+    doclist::AddFolderFiles(list, folders, u"*.*"_s);
     QCOMPARE(entries(list), (QStringList{dir.path() + u"/keep.doc"_s, dir.path() + u"/sub/inner.doc"_s}));
 
     // The same tree twice lists every file twice: no check against existing entries.
-    AddFolderFiles(list, folders, u"*.*"_s);
+    doclist::AddFolderFiles(list, folders, u"*.*"_s);
     QCOMPARE(list.count(), 4);
 }
 
@@ -466,9 +466,9 @@ void FolderWalkTest::addFolderFilesNormalisesDoubledSeparator()
     makeFile(dir.filePath(u"sub/b.doc"_s));
 
     QStringList folders{dir.path() + u"//"_s};
-    GetSubDirectories2016(folders, true);
-    DocumentListModel list;
-    AddFolderFiles(list, folders, u"*.doc"_s);
+    doclist::GetSubDirectories2016(folders, true);
+    doclist::DocumentListModel list;
+    doclist::AddFolderFiles(list, folders, u"*.doc"_s);
     QCOMPARE(entries(list), (QStringList{dir.path() + u"/a.doc"_s, dir.path() + u"/sub/b.doc"_s}));
 }
 
@@ -478,9 +478,9 @@ void FolderWalkTest::hiddenReadOnlyFileIsAdded()
         QSKIP("Running as root: every file is writable, so a hidden read-only file (35) cannot be made");
     QTemporaryDir dir;
     makeFile(dir.filePath(u".readonly.doc"_s), QFile::ReadOwner);
-    QCOMPARE(FileAttributes(dir.filePath(u".readonly.doc"_s)), AttrHidden | AttrArchive | AttrReadOnly);
-    DocumentListModel list;
-    AddFolderFiles(list, {dir.path() + u'/'}, u"*.doc"_s);
+    QCOMPARE(doclist::FileAttributes(dir.filePath(u".readonly.doc"_s)), doclist::AttrHidden | doclist::AttrArchive | doclist::AttrReadOnly);
+    doclist::DocumentListModel list;
+    doclist::AddFolderFiles(list, {dir.path() + u'/'}, u"*.doc"_s);
     QCOMPARE(entries(list), QStringList{dir.path() + u"/.readonly.doc"_s});
 }
 
@@ -503,7 +503,7 @@ void FolderWalkTest::oddCharacters_data()
 void FolderWalkTest::oddCharacters()
 {
     QFETCH(QString, name);
-    QTEST(HasOddCharacters(name), "odd");
+    QTEST(doclist::HasOddCharacters(name), "odd");
 }
 
 void FolderWalkTest::oddNameReasons_data()
@@ -522,7 +522,7 @@ void FolderWalkTest::oddNameReasons_data()
 void FolderWalkTest::oddNameReasons()
 {
     QFETCH(QByteArray, raw);
-    QTEST(OddNameReason(raw), "reason");
+    QTEST(doclist::OddNameReason(raw), "reason");
 }
 
 QTEST_MAIN(FolderWalkTest)

@@ -18,7 +18,7 @@
 #include <optional>
 
 using namespace orv;
-using namespace orv::word::engine::convert;
+using namespace orv::engine::convert;
 
 Q_DECLARE_METATYPE(std::optional<LegacyFormat>)
 
@@ -127,7 +127,7 @@ void TestConvert::recognisesFormatsByContent()
     QFETCH(std::optional<LegacyFormat>, expected);
     try {
         QCOMPARE(detect(path), expected);
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QFAIL(qPrintable(failure.description()));
     }
 }
@@ -167,7 +167,7 @@ void TestConvert::unusableFilesGiveClearErrors()
     try {
         detect(path);
         QFAIL("no error");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(path), qPrintable(failure.description()));
     }
@@ -244,7 +244,7 @@ void TestConvert::missingLibreOfficeSaysWhatToInstall()
         none.convert(corpus(QStringLiteral("doc/test16.doc")), m_temp.path(), QStringLiteral("docx"),
                      QStringLiteral("MS Word 2007 XML"));
         QFAIL("no error");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().contains(QStringLiteral("apt-get install libreoffice-writer-nogui")),
                  qPrintable(failure.description()));
     }
@@ -285,7 +285,7 @@ void TestConvert::failedConversionsAreReported()
     try {
         LibreOffice(program).convert(input, out, QStringLiteral("docx"), QStringLiteral("MS Word 2007 XML"));
         QFAIL("no error");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
     }
 }
@@ -304,7 +304,7 @@ void TestConvert::timeoutKillsTheWholeProcessGroup()
             .convert(corpus(QStringLiteral("doc/test16.doc")), m_temp.path(), QStringLiteral("docx"),
                      QStringLiteral("MS Word 2007 XML"));
         QFAIL("no error");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().contains(QStringLiteral("did not finish")), qPrintable(failure.description()));
     }
     QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(20));

@@ -21,7 +21,7 @@
 #include <QUrl>
 
 using namespace orv;
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -215,7 +215,7 @@ void TestConvertCorpus::documentRoundTrip()
         auto reopened = openDocument(working);
         QCOMPARE(reopened->mainStory().text(), mainAfter);
         reopened->saveAs(output, Document::Compression::Full);
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QFAIL(qPrintable(failure.description()));
     }
 
@@ -276,7 +276,7 @@ void TestConvertCorpus::brokenFilesGiveClearErrors()
     try {
         openDocument(path);
         QFAIL("no error");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().startsWith(path + QStringLiteral(": ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
     }
@@ -295,7 +295,7 @@ void TestConvertCorpus::rtfRoundTrip()
         QCOMPARE(document->mainStory().text(), QStringLiteral("Teh cat and teh dog.\rSecond teh line.\r"));
         QCOMPARE(document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 3);
         document->saveAs(output, Document::Compression::Full);
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QFAIL(qPrintable(failure.description()));
     }
     QCOMPARE(convert::detectLegacyFormat(output, readFile(output).left(64)), convert::LegacyFormat::Rtf);
@@ -319,7 +319,7 @@ void TestConvertCorpus::changedWorkingCopyIsConvertedAfresh()
 
         writeFile(working, "{\\rtf1\\ansi Beta teh, replaced on disk.\\par}");
         QCOMPARE(openDocument(working)->mainStory().text(), QStringLiteral("Beta teh, replaced on disk.\r"));
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QFAIL(qPrintable(failure.description()));
     }
 }
@@ -351,7 +351,7 @@ void TestConvertCorpus::oneConversionInAndOneOutPerDocument()
         }
         openDocument(working)->saveAs(output, Document::Compression::Full);
         QVERIFY(!text.isEmpty());
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         qputenv("PATH", path);
         QFAIL(qPrintable(failure.description()));
     }
@@ -385,7 +385,7 @@ void TestConvertCorpus::uncorrectedLegacyDocumentIsCopiedAsItIs()
         document->saveAs(working, Document::Compression::Fast);
         document.reset();
         openDocument(working)->saveAs(output, Document::Compression::Full);
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QFAIL(qPrintable(failure.description()));
     }
     QCOMPARE(readFile(output), original);
@@ -427,7 +427,7 @@ void TestConvertCorpus::conversionThatLostTextIsRefused()
     try {
         openDocument(working);
         QFAIL("the document opened");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().startsWith(working + QStringLiteral(": ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(QStringLiteral("likely damaged")), qPrintable(failure.description()));
     }
@@ -446,7 +446,7 @@ void TestConvertCorpus::withoutLibreOfficeTheErrorSaysWhatToInstall()
         openDocument(working);
         qputenv("PATH", path);
         QFAIL("no error");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         qputenv("PATH", path);
         QVERIFY2(failure.description().startsWith(working + QStringLiteral(": ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(QStringLiteral("apt-get install libreoffice-writer-nogui")),

@@ -22,7 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -631,7 +631,7 @@ void EngineTest::saveFailureLeavesTarget()
         try {
             document->saveAs(full, compression);
             QFAIL("the save did not fail");
-        } catch (const orv::Failure &failure) {
+        } catch (const orv::core::Failure &failure) {
             QVERIFY2(failure.description().startsWith(full + QStringLiteral(": ")), qPrintable(failure.description()));
             QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
         }
@@ -734,7 +734,7 @@ void EngineTest::rejectsBrokenInput()
     try {
         openDocument(file);
         QFAIL("the broken document opened");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(failure.description().startsWith(file + QStringLiteral(": ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
     }
@@ -884,7 +884,7 @@ void EngineTest::doctypeWithoutDeclarationsIsKept()
         QCOMPARE(QByteArray(part.root().child_value()), QByteArray("text"));
         // Kept as it was, so that writing the part back changes nothing else.
         QVERIFY2(part.serialized().contains(doctype), part.serialized().constData());
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(!accepted, qPrintable(failure.description()));
         QVERIFY2(failure.description().startsWith(QStringLiteral("doc.odt: ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(QStringLiteral("DOCTYPE")), qPrintable(failure.description()));
@@ -961,14 +961,14 @@ void EngineTest::entryLimits()
     perEntry.maxEntrySize = 1000;
     const ZipPackage small(bytes, file, perEntry);
     QVERIFY(!small.read(QStringLiteral("_rels/.rels")).isEmpty());
-    QVERIFY_THROWS_EXCEPTION(orv::Failure, small.read(QStringLiteral("word/document.xml")));
-    QVERIFY_THROWS_EXCEPTION(orv::Failure, small.verifyAll());
+    QVERIFY_THROWS_EXCEPTION(orv::core::Failure, small.read(QStringLiteral("word/document.xml")));
+    QVERIFY_THROWS_EXCEPTION(orv::core::Failure, small.verifyAll());
 
     ZipPackage::Limits total;
     total.maxTotalSize = 8000; // room for the main part once, not twice
     const ZipPackage bounded(bytes, file, total);
     QVERIFY(!bounded.read(QStringLiteral("word/document.xml")).isEmpty());
-    QVERIFY_THROWS_EXCEPTION(orv::Failure, bounded.read(QStringLiteral("word/document.xml")));
+    QVERIFY_THROWS_EXCEPTION(orv::core::Failure, bounded.read(QStringLiteral("word/document.xml")));
 }
 
 void EngineTest::deepButSaneNesting_data()
@@ -1036,7 +1036,7 @@ void EngineTest::memoryBudget()
         const XmlPart part(zip.read(partName), partName, file, zip.budget());
         QVERIFY2(cause.isEmpty(), "the part was read");
         QVERIFY(zip.budget().used() <= zip.budget().limit());
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(!cause.isEmpty(), qPrintable(failure.description()));
         QVERIFY2(failure.description().startsWith(file + QStringLiteral(": it needs more memory than the ")),
                  qPrintable(failure.description()));
@@ -1101,7 +1101,7 @@ void EngineTest::cacheServesThreadsOnDifferentPaths()
                     document->mainStory().replaceAll(wordOf(round), wordOf(round + 1));
                     cache.saveAs(document, files.at(t), Document::Compression::Fast);
                 }
-            } catch (const orv::Failure &failure) {
+            } catch (const orv::core::Failure &failure) {
                 errors[size_t(t)] = failure.description();
             }
         });

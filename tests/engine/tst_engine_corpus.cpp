@@ -16,7 +16,7 @@
 
 #include <zip.h>
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -254,7 +254,7 @@ void EngineCorpusTest::broken()
     try {
         openDocument(path);
         QFAIL("the broken document opened");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         const QString description = failure.description();
         QVERIFY2(description.startsWith(path + QStringLiteral(": ")), qPrintable(description));
         QVERIFY2(description.contains(cause), qPrintable(description));

@@ -26,7 +26,7 @@
 #include <cstring>
 
 using namespace orv;
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -234,7 +234,7 @@ void TestLegacyText::initTestCase()
             const QString named = QDir(folder).filePath(QStringLiteral("made-here-%1.%1").arg(traits.extension));
             QVERIFY(QFile::rename(made, named));
             m_documents << named;
-        } catch (const Failure &failure) {
+        } catch (const core::Failure &failure) {
             QFAIL(qPrintable(failure.description()));
         }
     }
@@ -286,7 +286,7 @@ void TestLegacyText::initTestCase()
         try {
             m_reference.insert(QFileInfo(file).fileName(),
                                odtText(QDir(text).filePath(convertedName(file, QStringLiteral("odt")))).toLower());
-        } catch (const Failure &failure) {
+        } catch (const core::Failure &failure) {
             QFAIL(qPrintable(failure.description()));
         }
     }
@@ -338,7 +338,7 @@ void TestLegacyText::outputTextMatchesLibreOfficeRoundTrip()
         document->saveAs(working, Document::Compression::Fast);
         document.reset();
         openDocument(working)->saveAs(output, Document::Compression::Full);
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QFAIL(qPrintable(failure.description()));
     }
     QCOMPARE(readFile(working), originalBytes);
@@ -350,7 +350,7 @@ void TestLegacyText::outputTextMatchesLibreOfficeRoundTrip()
         QDir().mkpath(textDir);
         ours = odtText(convert::LibreOffice().convert(output, textDir, QStringLiteral("odt"), QStringLiteral("writer8")))
                    .toLower();
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QFAIL(qPrintable(failure.description()));
     }
     qInfo("\"%s\" corrected %d times; %lld characters of text", qPrintable(find), replaced,

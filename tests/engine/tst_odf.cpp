@@ -13,7 +13,7 @@
 #include <zip.h>
 
 using namespace orv;
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -589,7 +589,7 @@ void TestOdf::unreadableFilesGiveClearErrors()
     try {
         openOdf(path);
         QFAIL("no error");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().startsWith(path + QStringLiteral(": ")), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
     }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
-Q_DECLARE_METATYPE(orv::word::engine::Durability)
+Q_DECLARE_METATYPE(orv::engine::Durability)
 
 namespace {
 
@@ -104,7 +104,7 @@ void SaveFileTest::fullDiskLeavesTarget()
                 [&bytes](QIODevice &device) {
                     for (qsizetype at = 0; at < bytes.size(); at += 4096) {
                         if (device.write(bytes.mid(at, 4096)) != 4096)
-                            throw orv::Failure(QStringLiteral("cannot write the new package"));
+                            throw orv::core::Failure(QStringLiteral("cannot write the new package"));
                     }
                 },
                 durability);
@@ -112,7 +112,7 @@ void SaveFileTest::fullDiskLeavesTarget()
             writeFileAtomically(target, bytes, durability);
         }
         QFAIL("the save did not fail");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QCOMPARE(failure.description(), target + QStringLiteral(": cannot save: no space left on device"));
     }
     QCOMPARE(contentsOf(target), QByteArray("the document as it was"));
@@ -196,7 +196,7 @@ void SaveFileTest::ownerThatCannotBeKeptIsNotReplaced()
             try {
                 writeFileAtomically(target, QByteArray("replaced"));
                 status = 1;
-            } catch (const orv::Failure &failure) {
+            } catch (const orv::core::Failure &failure) {
                 const QString expected = target + QStringLiteral(": cannot save: the document belongs to user ");
                 status = failure.description().startsWith(expected)
                         && failure.description().contains(QStringLiteral("cannot be given the same owner"))

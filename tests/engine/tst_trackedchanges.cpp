@@ -21,7 +21,7 @@
 #include <map>
 #include <set>
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -585,7 +585,7 @@ void TrackedChangesTest::refusedByFormatsWithoutRevisions()
     try {
         plain.setRevision(TestRevision);
         QFAIL("a revision was accepted by a format that cannot record one");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(failure.description().contains(QLatin1String("Plain text")), qPrintable(failure.description()));
     }
 }
@@ -605,14 +605,14 @@ void TrackedChangesTest::textXmlCannotHoldIsNeverWritten()
     QVERIFY(writeFile(input, package));
     const std::unique_ptr<Document> document = openDocument(input);
     for (const QString &author : {QStringLiteral("Ann\u0001"), QStringLiteral("Ann\uffff"), QStringLiteral("Ann\xd800")}) {
-        QVERIFY_THROWS_EXCEPTION(orv::Failure, document->setRevision(Revision{author, TestRevision.date}));
+        QVERIFY_THROWS_EXCEPTION(orv::core::Failure, document->setRevision(Revision{author, TestRevision.date}));
     }
     for (const bool tracked : {false, true}) {
         document->setRevision(tracked ? std::optional<Revision>(TestRevision) : std::nullopt);
         try {
             document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("th\u0008e"));
             QFAIL("a correction with a control character was applied");
-        } catch (const orv::Failure &failure) {
+        } catch (const orv::core::Failure &failure) {
             QVERIFY2(failure.description().contains(QLatin1String("U+0008")), qPrintable(failure.description()));
         }
     }

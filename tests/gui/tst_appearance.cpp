@@ -76,10 +76,10 @@ QByteArray png8x8()
     return data;
 }
 
-class FakeWindow : public PointerOwner
+class FakeWindow : public core::PointerOwner
 {
 public:
-    int value = PointerDefault;
+    int value = core::PointerDefault;
     int mousePointer() const override { return value; }
     void setMousePointer(int v) override { value = v; }
 };
@@ -113,7 +113,7 @@ void TestAppearance::readsCursorImagesWithHotspot()
 {
     QFETCH(QByteArray, file);
     QFETCH(QColor, opaque);
-    const QCursor cursor = CursorFromData(file, QStringLiteral("t.cur"));
+    const QCursor cursor = gui::CursorFromData(file, QStringLiteral("t.cur"));
     QCOMPARE(cursor.hotSpot(), QPoint(2, 5));
     const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(image.size(), QSize(8, 8));
@@ -139,18 +139,18 @@ void TestAppearance::badCursorFileNamesFileAndCause()
     QFETCH(QByteArray, file);
     QFETCH(QString, cause);
     try {
-        CursorFromData(file, QStringLiteral("/opt/x/HAND-M.CUR"));
+        gui::CursorFromData(file, QStringLiteral("/opt/x/HAND-M.CUR"));
         QFAIL("read a bad cursor");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().contains(QStringLiteral("/opt/x/HAND-M.CUR")) && failure.description().contains(cause),
                  qPrintable(failure.description()));
     }
-    QVERIFY_THROWS_EXCEPTION(Failure, LoadCursorFile(QStringLiteral("/nonexistent/HAND-M.CUR")));
+    QVERIFY_THROWS_EXCEPTION(core::Failure, gui::LoadCursorFile(QStringLiteral("/nonexistent/HAND-M.CUR")));
 }
 
 void TestAppearance::shippedHandCursor()
 {
-    const QCursor hand = LoadCursorFile(qEnvironmentVariable("ORVANITE_BIN_DIR") + QStringLiteral("/HAND-M.CUR"));
+    const QCursor hand = gui::LoadCursorFile(qEnvironmentVariable("ORVANITE_BIN_DIR") + QStringLiteral("/HAND-M.CUR"));
     QCOMPARE(hand.hotSpot(), QPoint(9, 1));
     const QImage image = hand.pixmap().toImage();
     QCOMPARE(image.size(), QSize(32, 32));
@@ -167,7 +167,7 @@ void TestAppearance::skinOnlyWithSkinFile()
     auto *label = new QLabel(&window);
     auto *button = new QPushButton(&window);
 
-    ApplySkin(window, folder.path());
+    gui::ApplySkin(window, folder.path());
     QVERIFY(!window.autoFillBackground());
     QVERIFY(window.styleSheet().isEmpty());
 
@@ -176,12 +176,12 @@ void TestAppearance::skinOnlyWithSkinFile()
     QVERIFY(skin.open(QIODevice::WriteOnly));
     skin.write("QPushButton { border: 1px solid gray; }");
     skin.close();
-    ApplySkin(window, folder.path());
+    gui::ApplySkin(window, folder.path());
     QCOMPARE(window.styleSheet(), QStringLiteral("QPushButton { border: 1px solid gray; }"));
     for (QWidget *painted : {static_cast<QWidget *>(&window), static_cast<QWidget *>(frame),
                              static_cast<QWidget *>(option), static_cast<QWidget *>(label)}) {
         QVERIFY(painted->autoFillBackground());
-        QCOMPARE(painted->palette().color(QPalette::Window), ButtonFaceColor());
+        QCOMPARE(painted->palette().color(QPalette::Window), gui::ButtonFaceColor());
     }
     QVERIFY(!button->autoFillBackground());
 }
@@ -215,7 +215,7 @@ void TestAppearance::hoverRules()
     frame->setGeometry(0, 50, 300, 100);
     auto *option = new QRadioButton(frame);
     option->setGeometry(10, 20, 100, 20);
-    HandPointerFeedback feedback(pointer);
+    gui::HandPointerFeedback feedback(pointer);
     feedback.addButton(button);
     feedback.addResetSurface(&window);
     feedback.addResetSurface(frame);

@@ -26,10 +26,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A window whose pointer the list and the adders read and set; remembers every value set.
-class TestWindow : public PointerOwner
+class TestWindow : public core::PointerOwner
 {
 public:
-    int value = PointerDefault;
+    int value = core::PointerDefault;
     QList<int> history;
     int mousePointer() const override { return value; }
     void setMousePointer(int v) override
@@ -39,7 +39,7 @@ public:
     }
 };
 
-QStringList entries(const DocumentList &list)
+QStringList entries(const gui::DocumentList &list)
 {
     QStringList texts;
     for (int i = 1; i <= list.count(); ++i)
@@ -47,7 +47,7 @@ QStringList entries(const DocumentList &list)
     return texts;
 }
 
-void fill(DocumentList &list, const QStringList &texts)
+void fill(gui::DocumentList &list, const QStringList &texts)
 {
     for (const QString &text : texts)
         list.AddDocument(text);
@@ -61,7 +61,7 @@ void makeFile(const QString &path)
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
 }
 
-QPoint centreOf(DocumentList &list, int position)
+QPoint centreOf(gui::DocumentList &list, int position)
 {
     return list.visualRect(list.entries().index(position - 1)).center();
 }
@@ -69,7 +69,7 @@ QPoint centreOf(DocumentList &list, int position)
 const QString DragIcon = QStringLiteral(ORVANITE_CORPUS "/../../resources/program/drag.ico");
 
 // Sends a drop of the given data onto the list, as a drag from another program would.
-bool drop(DocumentList &list, QMimeData &data)
+bool drop(gui::DocumentList &list, QMimeData &data)
 {
     const QPoint at(5, 5);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -112,7 +112,7 @@ private slots:
 
 void DocumentListTest::appendsInOrderWithDuplicates()
 {
-    DocumentList list;
+    gui::DocumentList list;
     list.AddDocument(u"/a.doc"_s);
     list.AddDocument(u"/b.doc"_s);
     list.AddDocument(u"/a.doc"_s);
@@ -149,8 +149,8 @@ void DocumentListTest::removeSelected()
     QFETCH(QStringList, expected);
 
     TestWindow window;
-    window.value = busy ? PointerHourglass : PointerDefault;
-    DocumentList list;
+    window.value = busy ? core::PointerHourglass : core::PointerDefault;
+    gui::DocumentList list;
     list.setPointerOwner(&window);
     list.resize(400, 300);
     list.show();
@@ -177,16 +177,16 @@ void DocumentListTest::clearList()
 {
     ScriptedPrompts prompts;
     TestWindow window;
-    DocumentList list;
+    gui::DocumentList list;
     fill(list, {u"/1"_s, u"/2"_s});
     list.AddDocument(u"/pending"_s);
 
-    window.value = PointerHourglass;
-    ClearList(list.entries(), window);
+    window.value = core::PointerHourglass;
+    doclist::ClearList(list.entries(), window);
     QCOMPARE(list.count(), 3);
 
-    window.value = PointerDefault;
-    ClearList(list.entries(), window);
+    window.value = core::PointerDefault;
+    doclist::ClearList(list.entries(), window);
     QCOMPARE(list.count(), 0);
     QCOMPARE(list.entries().rowCount(), 0);
     QVERIFY(prompts.records.isEmpty());
@@ -194,7 +194,7 @@ void DocumentListTest::clearList()
 
 void DocumentListTest::reorderDrag()
 {
-    DocumentList list;
+    gui::DocumentList list;
     list.resize(400, 300);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -217,7 +217,7 @@ void DocumentListTest::reorderDrag()
 
 void DocumentListTest::identicalTextsNeverTrade()
 {
-    DocumentList list;
+    gui::DocumentList list;
     list.resize(400, 300);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -237,7 +237,7 @@ void DocumentListTest::dragPointer()
 {
     QVERIFY2(!QPixmap(DragIcon).isNull(), "drag.ico must be a readable icon");
 
-    DocumentList list;
+    gui::DocumentList list;
     list.resize(400, 300);
     list.show();
     fill(list, {u"/A"_s, u"/B"_s});
@@ -258,18 +258,18 @@ void DocumentListTest::dragPointer()
 void DocumentListTest::mouseMoveResetsWindowPointer()
 {
     TestWindow window;
-    DocumentList list;
+    gui::DocumentList list;
     list.setPointerOwner(&window);
     list.resize(400, 300);
     list.show();
 
-    window.value = PointerCustom; // the buttons' hover pointer
+    window.value = core::PointerCustom; // the buttons' hover pointer
     QTest::mouseMove(list.viewport(), QPoint(30, 30));
-    QCOMPARE(window.value, int(PointerDefault));
+    QCOMPARE(window.value, int(core::PointerDefault));
 
-    window.value = PointerHourglass;
+    window.value = core::PointerHourglass;
     QTest::mouseMove(list.viewport(), QPoint(40, 40));
-    QCOMPARE(window.value, int(PointerHourglass));
+    QCOMPARE(window.value, int(core::PointerHourglass));
 }
 
 void DocumentListTest::autoScrollTarget_data()
@@ -290,7 +290,7 @@ void DocumentListTest::autoScrollTarget()
 {
     QFETCH(int, screenY);
     QFETCH(int, hover);
-    QTEST(DocumentList::AutoScrollTarget(screenY, hover, 5), "target");
+    QTEST(gui::DocumentList::AutoScrollTarget(screenY, hover, 5), "target");
 }
 
 void DocumentListTest::dropFilesAndFolders()
@@ -303,7 +303,7 @@ void DocumentListTest::dropFilesAndFolders()
     makeFile(dir.filePath(u"one/~$a.docx"_s));
     makeFile(dir.filePath(u"two/c.doc"_s));
 
-    DocumentList list;
+    gui::DocumentList list;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(loose), QUrl::fromLocalFile(dir.filePath(u"one"_s)),
                   QUrl::fromLocalFile(dir.filePath(u"two"_s)), QUrl::fromLocalFile(loose)});
@@ -315,7 +315,7 @@ void DocumentListTest::dropFilesAndFolders()
 
 void DocumentListTest::dropWithoutLocalFiles()
 {
-    DocumentList list;
+    gui::DocumentList list;
     QMimeData text;
     text.setText(u"/etc/hostname"_s);
     QVERIFY(!drop(list, text));
@@ -335,8 +335,8 @@ void DocumentListTest::commandLinePaths()
     makeFile(dir.filePath(u"letters/old/b.odt"_s));
     makeFile(dir.filePath(u"report.doc"_s));
 
-    DocumentList list;
-    AddCommandLinePaths(list.entries(), {u"report.doc"_s, QString(), u"./letters/"_s, dir.filePath(u"report.doc"_s)},
+    gui::DocumentList list;
+    doclist::AddCommandLinePaths(list.entries(), {u"report.doc"_s, QString(), u"./letters/"_s, dir.filePath(u"report.doc"_s)},
                         dir.path());
     QCOMPARE(entries(list), (QStringList{dir.filePath(u"report.doc"_s), dir.filePath(u"letters/a.docx"_s),
                                          dir.filePath(u"letters/old/b.odt"_s), dir.filePath(u"report.doc"_s)}));
@@ -366,10 +366,10 @@ void DocumentListTest::fileDialog()
     QFETCH(QStringList, expected);
     ScriptedPrompts prompts;
     prompts.openFilesAnswers.push_back(result);
-    DocumentList list;
+    gui::DocumentList list;
     list.AddDocument(u"/docs/a.doc"_s); // already listed files are appended again
 
-    AddFilesByDialog(list.entries());
+    doclist::AddFilesByDialog(list.entries());
 
     QCOMPARE(entries(list).mid(1), expected);
     QCOMPARE(prompts.records.size(), 1);
@@ -388,19 +388,19 @@ void DocumentListTest::fileDialogTooManyFiles()
 {
     ScriptedPrompts prompts;
     QString result = u"/docs"_s;
-    while (result.size() <= FileDialogResultCapacity)
+    while (result.size() <= doclist::FileDialogResultCapacity)
         result += QChar(u'\0') + u"a long document name.docx"_s;
     prompts.openFilesAnswers.push_back(result);
-    DocumentList list;
+    gui::DocumentList list;
 
-    AddFilesByDialog(list.entries());
+    doclist::AddFilesByDialog(list.entries());
 
     QCOMPARE(list.count(), 0);
     const QList<PromptRecord> messages = prompts.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().text, u"You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."_s);
     QCOMPARE(messages.first().title, QString()); // the application title
-    QCOMPARE(messages.first().icon, MsgIcon::None);
+    QCOMPARE(messages.first().icon, core::MsgIcon::None);
 }
 
 void DocumentListTest::fileDialogResult_data()
@@ -423,7 +423,7 @@ void DocumentListTest::fileDialogResult_data()
 void DocumentListTest::fileDialogResult()
 {
     QFETCH(QStringList, files);
-    QTEST(FileDialogResult(files), "result");
+    QTEST(gui::FileDialogResult(files), "result");
 }
 
 void DocumentListTest::fileDialogThroughQt()
@@ -437,9 +437,9 @@ void DocumentListTest::fileDialogThroughQt()
     makeFile(second);
     makeFile(dir.filePath(u"a/y.doc"_s)); // what joining the second name to the first folder gave
 
-    QtPrompts qtPrompts;
-    Prompts::install(&qtPrompts);
-    const auto uninstall = qScopeGuard([] { Prompts::install(nullptr); });
+    gui::QtPrompts qtPrompts;
+    core::Prompts::install(&qtPrompts);
+    const auto uninstall = qScopeGuard([] { core::Prompts::install(nullptr); });
     QStringList shownFilters;
     bool driven = false;
     std::function<void()> drive = [&] {
@@ -456,9 +456,9 @@ void DocumentListTest::fileDialogThroughQt()
         QTest::keyClick(name, Qt::Key_Return);
     };
     QTimer::singleShot(0, drive);
-    DocumentList list;
+    gui::DocumentList list;
 
-    AddFilesByDialog(list.entries());
+    doclist::AddFilesByDialog(list.entries());
 
     QVERIFY(driven);
     QCOMPARE(entries(list), (QStringList{first, second}));
@@ -478,15 +478,15 @@ void DocumentListTest::folderByExtension()
     makeFile(dir.filePath(u"sub/~owner.txt"_s));
 
     TestWindow window;
-    DocumentList list;
+    gui::DocumentList list;
     prompts.inputAnswers.push_back(u"txt"_s);
     prompts.pickFolderAnswers.push_back(dir.path());
-    AddFolderByExtension(list.entries(), window);
+    doclist::AddFolderByExtension(list.entries(), window);
 
     QCOMPARE(entries(list), (QStringList{dir.filePath(u"top.txt"_s), dir.filePath(u"sub/inner.TXT"_s)}));
-    QCOMPARE(window.history, (QList<int>{PointerHourglass, PointerDefault}));
-    QCOMPARE(GetSetting(u"Extension"_s, QString()), u"txt"_s);
-    QCOMPARE(GetSetting(u"LastFolder"_s, QString()), dir.path());
+    QCOMPARE(window.history, (QList<int>{core::PointerHourglass, core::PointerDefault}));
+    QCOMPARE(core::GetSetting(u"Extension"_s, QString()), u"txt"_s);
+    QCOMPARE(core::GetSetting(u"LastFolder"_s, QString()), dir.path());
     const PromptRecord input = prompts.records.at(0);
     QCOMPARE(input.text, u"Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)"_s);
     QCOMPARE(input.initial, u"doc"_s);
@@ -496,7 +496,7 @@ void DocumentListTest::folderByExtension()
     // The next press offers what was stored; "*" takes every file; the same files come again.
     prompts.inputAnswers.push_back(u"*"_s);
     prompts.pickFolderAnswers.push_back(dir.path());
-    AddFolderByExtension(list.entries(), window);
+    doclist::AddFolderByExtension(list.entries(), window);
     QCOMPARE(prompts.records.at(2).initial, u"txt"_s);
     QCOMPARE(prompts.records.at(3).initial, dir.path());
     QCOMPARE(list.count(), 2 + 3);
@@ -508,19 +508,19 @@ void DocumentListTest::folderByExtensionCancelled()
     TempSettings settings;
     ScriptedPrompts prompts;
     TestWindow window;
-    DocumentList list;
+    gui::DocumentList list;
 
     // Cancelled input: nothing asked further, nothing stored.
-    AddFolderByExtension(list.entries(), window);
+    doclist::AddFolderByExtension(list.entries(), window);
     QCOMPARE(prompts.records.size(), 1);
-    QCOMPARE(GetSetting(u"Extension"_s, u"unset"_s), u"unset"_s);
+    QCOMPARE(core::GetSetting(u"Extension"_s, u"unset"_s), u"unset"_s);
 
     // Cancelled picker: the extension is already stored, the folder is not.
-    SaveSetting(u"LastFolder"_s, u"/previous"_s);
+    core::SaveSetting(u"LastFolder"_s, u"/previous"_s);
     prompts.inputAnswers.push_back(u"docx"_s);
-    AddFolderByExtension(list.entries(), window);
-    QCOMPARE(GetSetting(u"Extension"_s, QString()), u"docx"_s);
-    QCOMPARE(GetSetting(u"LastFolder"_s, QString()), u"/previous"_s);
+    doclist::AddFolderByExtension(list.entries(), window);
+    QCOMPARE(core::GetSetting(u"Extension"_s, QString()), u"docx"_s);
+    QCOMPARE(core::GetSetting(u"LastFolder"_s, QString()), u"/previous"_s);
     QCOMPARE(list.count(), 0);
     QVERIFY(window.history.isEmpty());
 }
@@ -537,9 +537,9 @@ void DocumentListTest::folderByExtensionReportsFailedSaves()
     prompts.inputAnswers.push_back(u"doc"_s);
     prompts.pickFolderAnswers.push_back(dir.filePath(u"docs"_s));
     TestWindow window;
-    DocumentList list;
+    gui::DocumentList list;
 
-    AddFolderByExtension(list.entries(), window);
+    doclist::AddFolderByExtension(list.entries(), window);
 
     const QList<PromptRecord> reports = prompts.messages();
     QCOMPARE(reports.size(), 2);
@@ -548,7 +548,7 @@ void DocumentListTest::folderByExtensionReportsFailedSaves()
     QVERIFY2(reports.at(1).text.contains(u"in Trallivex2021/08/31.Form1.PushButton5_Click at line 334"_s),
              qPrintable(reports.at(1).text));
     QCOMPARE(entries(list), QStringList{dir.filePath(u"docs/a.doc"_s)});
-    QCOMPARE(window.value, int(PointerDefault));
+    QCOMPARE(window.value, int(core::PointerDefault));
 }
 
 QTEST_MAIN(DocumentListTest)

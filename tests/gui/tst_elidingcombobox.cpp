@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
-using orv::ElidingComboBox;
+using orv::gui::ElidingComboBox;
 using namespace Qt::StringLiterals;
 
 class TestElidingComboBox : public QObject
@@ -37,7 +37,7 @@ void TestElidingComboBox::shortensToTheField()
     QFETCH(QString, kept);
     const QFontMetrics metrics(QApplication::font());
     const int width = metrics.horizontalAdvance(text) * room / 100;
-    const QString shown = ElidingComboBox::elided(text, metrics, width);
+    const QString shown = orv::gui::ElidingComboBox::elided(text, metrics, width);
     if (room >= 100) {
         QCOMPARE(shown, text);
         return;

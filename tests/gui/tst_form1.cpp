@@ -44,18 +44,18 @@ struct StartUp
     QTemporaryDir programFolder;
     QStringList calls;
     int ends = 0;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<gui::Form1> form;
 
     StartUp()
     {
-        Form1::Hooks hooks;
+        gui::Form1::Hooks hooks;
         hooks.programFolder = programFolder.path();
         hooks.randomDraw = [this] { calls << QStringLiteral("draw"); return 1; };
         hooks.recordSampleList = [this](const QString &) { calls << QStringLiteral("samples"); };
         hooks.desktopFolder = [] { return Desktop; };
         hooks.testWordInstance = [this](void (*)()) { calls << QStringLiteral("probe"); };
         hooks.endProgram = [this] { ++ends; };
-        form = std::make_unique<Form1>(hooks);
+        form = std::make_unique<gui::Form1>(hooks);
     }
 
     template<typename T>
@@ -82,7 +82,7 @@ struct StartUp
 
 QString setting(const char *key)
 {
-    return GetSetting(QString::fromLatin1(key), QStringLiteral("<missing>"));
+    return core::GetSetting(QString::fromLatin1(key), QStringLiteral("<missing>"));
 }
 } // namespace
 
@@ -176,7 +176,7 @@ void TestForm1::designedLook()
     QCOMPARE(s.child<QGroupBox>("Frame2")->title(), QString());
     QCOMPARE(s.child<QGroupBox>("Frame2")->parentWidget(), s.child<QGroupBox>("Frame5"));
     QCOMPARE(s.child<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
-    QVERIFY(s.child<DocumentList>("ListView1")->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
+    QVERIFY(s.child<gui::DocumentList>("ListView1")->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
 
     // Tab order as designed, over the controls that take the focus.
     const QStringList designed{
@@ -204,9 +204,9 @@ void TestForm1::firstStart()
     QCOMPARE(s.form->windowTitle(), QStringLiteral("Orvanite"));
     QVERIFY(!s.form->windowIcon().isNull());
     // The other windows (the correction dialog, message boxes) show the program's icon too.
-    QCOMPARE(QApplication::windowIcon().pixmap(32).toImage(), ApplicationIcon().pixmap(32).toImage());
-    QCOMPARE(AppTitle(), QStringLiteral("Orvanite"));
-    const auto *list = s.child<DocumentList>("ListView1");
+    QCOMPARE(QApplication::windowIcon().pixmap(32).toImage(), gui::ApplicationIcon().pixmap(32).toImage());
+    QCOMPARE(core::AppTitle(), QStringLiteral("Orvanite"));
+    const auto *list = s.child<gui::DocumentList>("ListView1");
     QCOMPARE(list->entries().headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Word File(s)"));
     QCOMPARE(list->columnWidth(0), 467);
     // Shown, the column keeps its width instead of filling the list.
@@ -236,7 +236,7 @@ void TestForm1::startUpOrder()
         s.calls << QStringLiteral("samples");
         QCOMPARE(folder, s.programFolder.path());
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Form1")); // caption comes later
-        SaveSetting(QStringLiteral("Snapshot"), QStringLiteral("x"));
+        core::SaveSetting(QStringLiteral("Snapshot"), QStringLiteral("x"));
     };
     s.form->hooks().testWordInstance = [&](void (*)()) {
         s.calls << QStringLiteral("probe");
@@ -252,7 +252,7 @@ void TestForm1::startUpOrder()
 void TestForm1::recordsSamplesOfTheProgramFolder()
 {
     StartUp s;
-    s.form->hooks().recordSampleList = Form1::defaultHooks().recordSampleList;
+    s.form->hooks().recordSampleList = gui::Form1::defaultHooks().recordSampleList;
     QVERIFY(QDir(s.programFolder.path()).mkdir(QStringLiteral("Samples")));
     QFile sample(s.programFolder.filePath(QStringLiteral("Samples/a.docx")));
     QVERIFY(sample.open(QIODevice::WriteOnly));
@@ -265,7 +265,7 @@ void TestForm1::recordsSamplesOfTheProgramFolder()
     QCOMPARE(s.form->listView1()->count(), 1);
     QCOMPARE(s.form->listView1()->entryText(1), sample.fileName());
     QCOMPARE(s.prompts.messages().size(), 1);
-    QCOMPARE(s.prompts.messages().first().buttons, MsgButtons::YesNo);
+    QCOMPARE(s.prompts.messages().first().buttons, core::MsgButtons::YesNo);
 }
 
 void TestForm1::listButtonsFillAndClearTheList()
@@ -279,10 +279,10 @@ void TestForm1::listButtonsFillAndClearTheList()
     QCOMPARE(s.form->listView1()->entryText(2), QStringLiteral("/docs/b.docx"));
 
     // "Clear List" does nothing while the window is busy.
-    s.form->setMousePointer(PointerHourglass);
+    s.form->setMousePointer(core::PointerHourglass);
     s.child<QPushButton>("PushButton3")->click();
     QCOMPARE(s.form->listView1()->count(), 2);
-    s.form->setMousePointer(PointerDefault);
+    s.form->setMousePointer(core::PointerDefault);
     s.child<QPushButton>("PushButton3")->click();
     QCOMPARE(s.form->listView1()->count(), 0);
 
@@ -326,9 +326,9 @@ void TestForm1::restoresStoredOptions()
     QFETCH(QList<int>, reported);
 
     StartUp s;
-    SaveSetting(QStringLiteral("Option"), option);
-    SaveSetting(QStringLiteral("Option3"), option3);
-    SaveSetting(QStringLiteral("Option4"), option4);
+    core::SaveSetting(QStringLiteral("Option"), option);
+    core::SaveSetting(QStringLiteral("Option3"), option3);
+    core::SaveSetting(QStringLiteral("Option4"), option4);
     s.form->formLoad();
 
     QCOMPARE(s.reportedLines(), reported);
@@ -340,8 +340,8 @@ void TestForm1::restoresStoredOptions()
     QCOMPARE(setting("Option"), automatic ? QStringLiteral("2") : QStringLiteral("1"));
     // What was selected was stored again as True/False, so the next start reads the same.
     if (reported.isEmpty() && (intoFolder || overOriginals)) {
-        QCOMPARE(setting("Option3"), BoolText(intoFolder));
-        QCOMPARE(setting("Option4"), BoolText(overOriginals));
+        QCOMPARE(setting("Option3"), core::BoolText(intoFolder));
+        QCOMPARE(setting("Option4"), core::BoolText(overOriginals));
     }
 }
 
@@ -368,9 +368,9 @@ void TestForm1::restoresOutputFolder()
 
     StartUp s;
     if (stored)
-        SaveSetting(QStringLiteral("Text1"), QStringLiteral("/data/out/"));
+        core::SaveSetting(QStringLiteral("Text1"), QStringLiteral("/data/out/"));
     if (desktopFails)
-        s.form->hooks().desktopFolder = []() -> QString { throw Failure(QStringLiteral("no desktop")); };
+        s.form->hooks().desktopFolder = []() -> QString { throw core::Failure(QStringLiteral("no desktop")); };
     s.form->formLoad();
     QCOMPARE(s.reportedLines(), reported);
     QCOMPARE(s.form->text1(), expected);
@@ -399,9 +399,9 @@ void TestForm1::failingStepIsReportedAndStartUpGoesOn()
         QVERIFY(cursor.open(QIODevice::WriteOnly));
         cursor.write("not a cursor");
     } else if (step == u"draw") {
-        s.form->hooks().randomDraw = []() -> int { throw Failure(QStringLiteral("no clock")); };
+        s.form->hooks().randomDraw = []() -> int { throw core::Failure(QStringLiteral("no clock")); };
     } else if (step == u"samples") {
-        s.form->hooks().recordSampleList = [](const QString &) { throw Failure(QStringLiteral("Overflow"), 6); };
+        s.form->hooks().recordSampleList = [](const QString &) { throw core::Failure(QStringLiteral("Overflow"), 6); };
     } else {
         // A store that cannot be written: its folder is a file.
         QFile blocker(s.settings.path() + QStringLiteral("/Quenmark"));
@@ -412,7 +412,7 @@ void TestForm1::failingStepIsReportedAndStartUpGoesOn()
     QCOMPARE(s.reportedLines(), reported);
     for (const test::PromptRecord &box : s.prompts.messages()) {
         QCOMPARE(box.title, QStringLiteral("Application Error"));
-        QCOMPARE(box.icon, MsgIcon::Exclamation);
+        QCOMPARE(box.icon, core::MsgIcon::Exclamation);
     }
     // The steps after the failure ran, the probe last.
     QCOMPARE(s.form->windowTitle(), QStringLiteral("Orvanite"));
@@ -445,7 +445,7 @@ void TestForm1::homePageOpensOnSeven()
     }
     // The draw itself stays in 1..100.
     for (int i = 0; i < 200; ++i) {
-        const int n = DrawOneToHundred();
+        const int n = gui::DrawOneToHundred();
         QVERIFY2(n >= 1 && n <= 100, qPrintable(QString::number(n)));
     }
 }
@@ -453,7 +453,7 @@ void TestForm1::homePageOpensOnSeven()
 void TestForm1::wordProbeFailureShowsMessageAndEnds()
 {
     // The program's probe is the word processor's own, handed a way to end the program.
-    const auto *probe = Form1::defaultHooks().testWordInstance.target<void (*)(void (*)())>();
+    const auto *probe = gui::Form1::defaultHooks().testWordInstance.target<void (*)(void (*)())>();
     QVERIFY(probe && *probe == &word::TestWordInstance);
 
     const QString gap = QStringLiteral("\r\n\r\n");
@@ -472,7 +472,7 @@ void TestForm1::wordProbeFailureShowsMessageAndEnds()
     // A probe that fails the way the word processor's does: its message, then the end it was given.
     StartUp s;
     s.form->hooks().testWordInstance = [](void (*endProgram)()) {
-        MsgBox(word::WordInstanceErrorText());
+        core::MsgBox(word::WordInstanceErrorText());
         endProgram();
     };
     s.form->formLoad();
@@ -481,7 +481,7 @@ void TestForm1::wordProbeFailureShowsMessageAndEnds()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, expected);
     QCOMPARE(boxes[0].title, QString()); // the application title
-    QCOMPARE(boxes[0].icon, MsgIcon::None);
+    QCOMPARE(boxes[0].icon, core::MsgIcon::None);
 }
 
 void TestForm1::optionHandlersStore_data()
@@ -507,12 +507,12 @@ void TestForm1::optionHandlersStore()
     QFETCH(bool, frame2);
 
     StartUp s;
-    SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
-    SaveSetting(QStringLiteral("Option3"), QStringLiteral("False"));
-    SaveSetting(QStringLiteral("Option4"), QStringLiteral("True"));
+    core::SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+    core::SaveSetting(QStringLiteral("Option3"), QStringLiteral("False"));
+    core::SaveSetting(QStringLiteral("Option4"), QStringLiteral("True"));
     s.form->formLoad();
     s.form->findChild<QRadioButton *>(click)->click();
-    QCOMPARE(GetSetting(key, QString()), value);
+    QCOMPARE(core::GetSetting(key, QString()), value);
     QCOMPARE(s.form->frame2Enabled(), frame2);
 }
 
@@ -556,7 +556,7 @@ void TestForm1::pushButton4ChoosesOutputFolder()
     QFETCH(QString, lastFolder);
 
     StartUp s;
-    SaveSetting(QStringLiteral("LastFolderDot"), QStringLiteral("/last"));
+    core::SaveSetting(QStringLiteral("LastFolderDot"), QStringLiteral("/last"));
     s.form->formLoad();
     s.prompts.pickFolderAnswers.push_back(answer);
     s.child<QPushButton>("PushButton4")->click();
@@ -579,16 +579,16 @@ void TestForm1::pointerValuesShowTheirCursors()
     s.form->formLoad();
     QVERIFY(s.form->hasCustomCursor());
 
-    s.form->setMousePointer(PointerHourglass);
+    s.form->setMousePointer(core::PointerHourglass);
     QCOMPARE(s.form->cursor().shape(), Qt::WaitCursor);
     // The buttons are wired to the hover rules: the hourglass stays, otherwise the hand shows.
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(s.child<QPushButton>("PushButton2"), &enter);
-    QCOMPARE(s.form->mousePointer(), int(PointerHourglass));
-    s.form->setMousePointer(PointerDefault);
+    QCOMPARE(s.form->mousePointer(), int(core::PointerHourglass));
+    s.form->setMousePointer(core::PointerDefault);
     QCOMPARE(s.form->cursor().shape(), Qt::ArrowCursor);
     QCoreApplication::sendEvent(s.child<QPushButton>("PushButton6"), &enter);
-    QCOMPARE(s.form->mousePointer(), int(PointerCustom));
+    QCOMPARE(s.form->mousePointer(), int(core::PointerCustom));
     QCOMPARE(s.form->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(s.form->cursor().hotSpot(), QPoint(9, 1));
     // The bare frame takes the hand back (right of Frame2, above the tracked-changes check box).
@@ -597,7 +597,7 @@ void TestForm1::pointerValuesShowTheirCursors()
     QMouseEvent move(QEvent::MouseMove, QPointF(500, 60), frame5->mapToGlobal(QPointF(500, 60)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame5, &move);
-    QCOMPARE(s.form->mousePointer(), int(PointerDefault));
+    QCOMPARE(s.form->mousePointer(), int(core::PointerDefault));
 }
 
 void TestForm1::closingEndsTheProgram()
@@ -626,7 +626,7 @@ void TestForm1::listColumnKeepsFileNamesInView()
 {
     StartUp s;
     s.form->formLoad();
-    auto *list = s.child<DocumentList>("ListView1");
+    auto *list = s.child<gui::DocumentList>("ListView1");
     const QString longPath = QStringLiteral("/home/user/Documents/") + QStringLiteral("Quarterly Reports/").repeated(5)
         + QStringLiteral("report.docx");
     list->AddDocument(longPath);
@@ -714,7 +714,7 @@ void TestForm1::dictionaryChoiceIsStoredAndFallsBack()
     qputenv("DICPATH", dicts.path().toLocal8Bit());
     StartUp s;
     if (!stored.isEmpty())
-        SaveSetting(QStringLiteral("Dictionary"), stored);
+        core::SaveSetting(QStringLiteral("Dictionary"), stored);
     s.form->formLoad();
     qunsetenv("DICPATH");
 
@@ -751,7 +751,7 @@ void TestForm1::trackChangesOptionIsStored()
     QFETCH(bool, checked);
     StartUp s;
     if (!stored.isEmpty())
-        SaveSetting(QStringLiteral("TrackChanges"), stored);
+        core::SaveSetting(QStringLiteral("TrackChanges"), stored);
     s.form->formLoad();
     auto *check = s.child<QCheckBox>("Check1");
     QCOMPARE(check->isChecked(), checked);
@@ -800,11 +800,11 @@ void TestForm1::trackChangesOptionReachesTheRun()
     QVERIFY(fixture.write(input));
 
     StartUp s;
-    SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
-    SaveSetting(QStringLiteral("Text1"), work.filePath(QStringLiteral("out")) + u'/');
-    SaveSetting(QStringLiteral("Dictionary"), QStringLiteral("en_US"));
+    core::SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+    core::SaveSetting(QStringLiteral("Text1"), work.filePath(QStringLiteral("out")) + u'/');
+    core::SaveSetting(QStringLiteral("Dictionary"), QStringLiteral("en_US"));
     if (!author.isEmpty())
-        SaveSetting(QStringLiteral("Author"), author);
+        core::SaveSetting(QStringLiteral("Author"), author);
     s.form->formLoad();
     if (on)
         s.child<QCheckBox>("Check1")->click();
@@ -816,7 +816,7 @@ void TestForm1::trackChangesOptionReachesTheRun()
     QCOMPARE(s.prompts.messages().constLast().text, QStringLiteral("Done."));
     QFile output(work.filePath(QStringLiteral("out/letter.docx")));
     QVERIFY(output.open(QIODevice::ReadOnly));
-    const QByteArray xml = word::engine::ZipPackage(output.readAll(), output.fileName()).read(QStringLiteral("word/document.xml"));
+    const QByteArray xml = engine::ZipPackage(output.readAll(), output.fileName()).read(QStringLiteral("word/document.xml"));
     QCOMPARE(xml.contains("<w:delText>untill</w:delText>"), on);
     QCOMPARE(xml.contains("w:author=\"" + recordedBy.toUtf8() + "\""), on);
     QCOMPARE(xml.count("<w:ins "), on ? 1 : 0);

@@ -14,27 +14,27 @@
 #include <QTest>
 
 using namespace orv;
-using namespace orv::correction;
+using namespace orv::gui;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Fills a fresh dialog the way the run does for the suspect word "teh".
-void fill(Form2 &dialog)
+void fill(gui::Form2 &dialog)
 {
-    strCorrection() = u"teh"_s;
+    gui::strCorrection() = u"teh"_s;
     dialog.lstLdMatches()->addItems({u"tea"_s, u"the"_s, u"ten"_s});
     dialog.Text1()->setText(u"teh"_s);
 }
 
-QPushButton *button(Form2 &dialog, const char *name)
+QPushButton *button(gui::Form2 &dialog, const char *name)
 {
     auto *found = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
     Q_ASSERT(found);
     return found;
 }
 
-void clickItem(Form2 &dialog, int row)
+void clickItem(gui::Form2 &dialog, int row)
 {
     QListWidget *list = dialog.lstLdMatches();
     const QRect rect = list->visualItemRect(list->item(row));
@@ -67,8 +67,8 @@ private slots:
 
 void TestForm2::init()
 {
-    Form2::setCancel(false);
-    strCorrection().clear();
+    gui::Form2::setCancel(false);
+    gui::strCorrection().clear();
 }
 
 void TestForm2::designedLayout_data()
@@ -101,7 +101,7 @@ void TestForm2::designedLayout()
     QFETCH(QString, text);
 
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     QCOMPARE(dialog.windowTitle(), u"Not In Dictionary"_s);
     QCOMPARE(dialog.font().family(), u"Arial"_s);
     QCOMPARE(dialog.font().pointSizeF(), 9.0);
@@ -131,7 +131,7 @@ void TestForm2::designedLayout()
 void TestForm2::windowShowsEveryButton()
 {
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     // The designed width; the height reaches below "Fix Spelling With Selected Word".
     QCOMPARE(dialog.size().width(), 8040 / 15);
     QVERIFY(dialog.size().height() >= 4305 / 15);
@@ -181,7 +181,7 @@ void TestForm2::answers()
     QFETCH(bool, forRestOfRun);
 
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     fill(dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -210,8 +210,8 @@ void TestForm2::answers()
     }
     QTRY_VERIFY(!dialog.isVisible()); // a mnemonic presses its button briefly, as a click would
 
-    QCOMPARE(strCorrection(), correction);
-    QCOMPARE(Form2::bCancel(), cancelAfter);
+    QCOMPARE(gui::strCorrection(), correction);
+    QCOMPARE(gui::Form2::bCancel(), cancelAfter);
     QCOMPARE(dialog.forRestOfRun(), forRestOfRun);
     QVERIFY(prompts.messages().isEmpty());
 }
@@ -220,51 +220,51 @@ void TestForm2::cancelOutlivesTheWindowUntilChangeOrIgnore()
 {
     test::ScriptedPrompts prompts;
     {
-        Form2 dialog;
+        gui::Form2 dialog;
         fill(dialog);
         button(dialog, "PushButton4")->click();
     }
     // A later dialog, closed without a button, still cancels.
     {
-        Form2 dialog;
+        gui::Form2 dialog;
         fill(dialog);
         dialog.reject();
-        QCOMPARE(strCorrection(), QString());
+        QCOMPARE(gui::strCorrection(), QString());
     }
     // Ignore clears the flag ...
     {
-        Form2 dialog;
+        gui::Form2 dialog;
         fill(dialog);
         button(dialog, "PushButton1")->click();
-        QCOMPARE(strCorrection(), u"\u00a7"_s);
+        QCOMPARE(gui::strCorrection(), u"\u00a7"_s);
     }
     // ... so closing without a button hands back the suspect word again.
     {
-        Form2 dialog;
+        gui::Form2 dialog;
         fill(dialog);
         dialog.reject();
-        QCOMPARE(strCorrection(), u"teh"_s);
+        QCOMPARE(gui::strCorrection(), u"teh"_s);
     }
 }
 
 void TestForm2::fixSpellingWithoutSelectionKeepsTheDialogOpen()
 {
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     fill(dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    Form2::setCancel(true);
+    gui::Form2::setCancel(true);
     button(dialog, "PushButton2")->click();
     QVERIFY(dialog.isVisible());
-    QCOMPARE(strCorrection(), u"teh"_s);
-    QVERIFY(Form2::bCancel()); // this button leaves the flag alone
+    QCOMPARE(gui::strCorrection(), u"teh"_s);
+    QVERIFY(gui::Form2::bCancel()); // this button leaves the flag alone
 }
 
 void TestForm2::clickingASuggestionCopiesItIntoTheTextBoxSelected()
 {
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     fill(dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -278,7 +278,7 @@ void TestForm2::clickingASuggestionCopiesItIntoTheTextBoxSelected()
 void TestForm2::textBoxSelectsAllWhenItGetsTheFocus()
 {
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     fill(dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -293,29 +293,29 @@ void TestForm2::textBoxSelectsAllWhenItGetsTheFocus()
 void TestForm2::buttonsShowTheHandUnlessBusy()
 {
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     fill(dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
     for (const char *name : {"PushButton1", "PushButton5", "PushButton6"}) {
-        dialog.setMousePointer(PointerDefault);
+        dialog.setMousePointer(core::PointerDefault);
         QTest::mouseMove(button(dialog, name));
-        QCOMPARE(dialog.mousePointer(), int(PointerCustom));
+        QCOMPARE(dialog.mousePointer(), int(core::PointerCustom));
     }
     QTest::mouseMove(dialog.lstLdMatches()->viewport());
-    QCOMPARE(dialog.mousePointer(), int(PointerDefault));
+    QCOMPARE(dialog.mousePointer(), int(core::PointerDefault));
 
-    dialog.setMousePointer(PointerHourglass);
+    dialog.setMousePointer(core::PointerHourglass);
     QTest::mouseMove(button(dialog, "PushButton3"));
-    QCOMPARE(dialog.mousePointer(), int(PointerHourglass));
+    QCOMPARE(dialog.mousePointer(), int(core::PointerHourglass));
 }
 
 void TestForm2::loadsWithoutCursorFileSilently()
 {
     // The test program's folder holds no HAND-M.CUR.
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     QVERIFY(!dialog.hasHandCursor());
     QVERIFY(prompts.messages().isEmpty());
 }
@@ -323,7 +323,7 @@ void TestForm2::loadsWithoutCursorFileSilently()
 void TestForm2::mnemonicsAndIcon()
 {
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     const QStringList mnemonics = test::buttonMnemonics(dialog);
     QCOMPARE(mnemonics.size(), 7); // with Add to Dictionary
     QSet<QString> keys;
@@ -337,14 +337,14 @@ void TestForm2::mnemonicsAndIcon()
 
     // The program's own icon, not the system's default window icon.
     QVERIFY(!dialog.windowIcon().isNull());
-    QCOMPARE(dialog.windowIcon().pixmap(32).toImage(), ApplicationIcon().pixmap(32).toImage());
+    QCOMPARE(dialog.windowIcon().pixmap(32).toImage(), gui::ApplicationIcon().pixmap(32).toImage());
 }
 
 void TestForm2::textsShowInFull()
 {
     // Run at 96 dpi, and by CTest once more at 144 dpi (a screen scale of 1.5).
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     fill(dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -356,7 +356,7 @@ void TestForm2::readableInADarkTheme()
 {
     test::DarkTheme dark;
     test::ScriptedPrompts prompts;
-    Form2 dialog;
+    gui::Form2 dialog;
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(0x30, 0x30, 0x30)); // the dark button face
     const QStringList unreadable = test::unreadableTexts(dialog);
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(u"; "_s)));

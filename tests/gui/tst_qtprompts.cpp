@@ -66,7 +66,7 @@ void TestQtPrompts::messageShowsLineBreaksAndTitle()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
-    QtPrompts prompts;
+    gui::QtPrompts prompts;
     QString shownText;
     QString title;
     int width = 0;
@@ -76,10 +76,10 @@ void TestQtPrompts::messageShowsLineBreaksAndTitle()
         width = box.width();
         QCOMPARE(box.textFormat(), Qt::PlainText);
     });
-    prompts.message(text, QString(), MsgButtons::Ok, MsgIcon::None);
+    prompts.message(text, QString(), core::MsgButtons::Ok, core::MsgIcon::None);
 
     QCOMPARE(shownText, shown);
-    QCOMPARE(title, AppTitle());
+    QCOMPARE(title, core::AppTitle());
     // Wide enough for the title in a title bar: the title's own width and the bar's buttons.
     QFont titleFont = QApplication::font();
     titleFont.setBold(true);
@@ -88,7 +88,7 @@ void TestQtPrompts::messageShowsLineBreaksAndTitle()
 
 void TestQtPrompts::inputPromptShowsLineBreaks()
 {
-    QtPrompts prompts;
+    gui::QtPrompts prompts;
     QString label;
     const AnswerWhenShown<QInputDialog> user([&](QInputDialog &dialog) { label = dialog.labelText(); });
     const QString answer = prompts.input(u"Enter file extension to load:\r\r(* for all files)"_s, QString(), u"doc"_s);

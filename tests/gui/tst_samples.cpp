@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Key = QString::fromUtf16(SampleListKey);
+const QString Key = QString::fromUtf16(gui::SampleListKey);
 
 void makeFile(const QString &path)
 {
@@ -25,7 +25,7 @@ void makeFile(const QString &path)
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
 }
 
-QStringList entries(const DocumentListModel &list)
+QStringList entries(const doclist::DocumentListModel &list)
 {
     QStringList texts;
     for (int i = 1; i <= list.count(); ++i)
@@ -76,8 +76,8 @@ void SamplesTest::scrambleKnownValues()
 {
     QFETCH(QString, text);
     QFETCH(QString, scrambled);
-    QCOMPARE(ScrambleText(text, Key), scrambled);
-    QCOMPARE(UnscrambleText(scrambled, Key), text);
+    QCOMPARE(gui::ScrambleText(text, Key), scrambled);
+    QCOMPARE(gui::UnscrambleText(scrambled, Key), text);
 }
 
 void SamplesTest::roundTrip_data()
@@ -93,22 +93,22 @@ void SamplesTest::roundTrip()
 {
     QFETCH(QString, text);
     TempSettings settings;
-    const QString scrambled = ScrambleText(text, Key);
+    const QString scrambled = gui::ScrambleText(text, Key);
     QCOMPARE(scrambled.size(), text.toUtf8().size());
     for (const QChar c : scrambled)
         QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
 
-    SaveSetting(u"Snapshot"_s, scrambled);
-    QCOMPARE(UnscrambleText(GetSetting(u"Snapshot"_s, QString()), Key), text);
+    core::SaveSetting(u"Snapshot"_s, scrambled);
+    QCOMPARE(gui::UnscrambleText(core::GetSetting(u"Snapshot"_s, QString()), Key), text);
 }
 
 void SamplesTest::tooLongTextOverflows()
 {
-    QCOMPARE(ScrambleText(QString(ScrambleLimit, u'x'), Key).size(), ScrambleLimit);
+    QCOMPARE(gui::ScrambleText(QString(gui::ScrambleLimit, u'x'), Key).size(), gui::ScrambleLimit);
     try {
-        ScrambleText(QString(ScrambleLimit + 1, u'x'), Key);
+        gui::ScrambleText(QString(gui::ScrambleLimit + 1, u'x'), Key);
         QFAIL("a text over the limit must raise Overflow");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QCOMPARE(failure.number(), 6);
     }
 }
@@ -124,23 +124,23 @@ void SamplesTest::loadTwiceAddsEachOnce()
     for (const QString &file : files)
         makeFile(file);
 
-    RecordSampleList(program.path());
-    QVERIFY(!GetSetting(u"Snapshot"_s, QString()).isEmpty());
-    QVERIFY(!GetSetting(u"Snapshot"_s, QString()).contains(u"plain"_s)); // stored scrambled
+    gui::RecordSampleList(program.path());
+    QVERIFY(!core::GetSetting(u"Snapshot"_s, QString()).isEmpty());
+    QVERIFY(!core::GetSetting(u"Snapshot"_s, QString()).contains(u"plain"_s)); // stored scrambled
 
-    DocumentListModel list;
-    prompts.messageAnswers = {MsgAnswer::No, MsgAnswer::Yes};
-    LoadSampleFiles(list, program.path());
+    doclist::DocumentListModel list;
+    prompts.messageAnswers = {core::MsgAnswer::No, core::MsgAnswer::Yes};
+    gui::LoadSampleFiles(list, program.path());
     QCOMPARE(toSet(entries(list)), toSet(files));
-    LoadSampleFiles(list, program.path());
+    gui::LoadSampleFiles(list, program.path());
     QCOMPARE(list.count(), 3);
 
     // The question comes at every press; Yes opens the samples folder.
     const QList<PromptRecord> messages = prompts.messages();
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.at(0).text, Question);
-    QCOMPARE(messages.at(0).buttons, MsgButtons::YesNo);
-    QCOMPARE(messages.at(0).icon, MsgIcon::None);
+    QCOMPARE(messages.at(0).buttons, core::MsgButtons::YesNo);
+    QCOMPARE(messages.at(0).icon, core::MsgIcon::None);
     QCOMPARE(messages.at(0).title, QString());
     QCOMPARE(prompts.records.last().kind, PromptRecord::OpenUrl);
     QCOMPARE(prompts.records.last().url, QUrl::fromLocalFile(samples + u'/'));
@@ -156,15 +156,15 @@ void SamplesTest::alreadyListedAndDeletedSamples()
     const QString deleted = program.filePath(u"Samples/deleted.docx"_s);
     for (const QString &file : {kept, listed, deleted})
         makeFile(file);
-    RecordSampleList(program.path());
+    gui::RecordSampleList(program.path());
     QVERIFY(QFile::remove(deleted));
 
     // Recorded once: a sample added later is never loaded.
     makeFile(program.filePath(u"Samples/later.docx"_s));
 
-    DocumentListModel list;
+    doclist::DocumentListModel list;
     list.AddDocument(listed);
-    LoadSampleFiles(list, program.path());
+    gui::LoadSampleFiles(list, program.path());
     QCOMPARE(toSet(entries(list)), (QSet<QString>{listed, kept}));
     QCOMPARE(list.count(), 2);
     QCOMPARE(prompts.messages().size(), 1); // only the question
@@ -177,13 +177,13 @@ void SamplesTest::withoutSamplesFolder()
     QTemporaryDir program;
 
     // Before any recording the stored value reads as "False", which names no file.
-    DocumentListModel list;
-    LoadSampleFiles(list, program.path());
+    doclist::DocumentListModel list;
+    gui::LoadSampleFiles(list, program.path());
     QCOMPARE(list.count(), 0);
 
-    RecordSampleList(program.path());
-    QCOMPARE(GetSetting(u"Snapshot"_s, u"unset"_s), QString());
-    LoadSampleFiles(list, program.path());
+    gui::RecordSampleList(program.path());
+    QCOMPARE(core::GetSetting(u"Snapshot"_s, u"unset"_s), QString());
+    gui::LoadSampleFiles(list, program.path());
     QCOMPARE(list.count(), 0);
     QCOMPARE(prompts.messages().size(), 2);
     QCOMPARE(prompts.messages().at(1).text, Question);

@@ -36,7 +36,7 @@ using Outcome = SuspectWordEvent::Outcome;
 namespace {
 
 // The front end of a test: records what the run shows and lets a test act at a status text.
-class TestFrontEnd : public RunProgress, public RunOptions, public DocumentSource, public PointerOwner,
+class TestFrontEnd : public RunProgress, public RunOptions, public DocumentSource, public core::PointerOwner,
                      public RunObserver
 {
 public:
@@ -58,7 +58,7 @@ public:
     QString entryText(int position) const override
     {
         if (position < 1 || position > documents.size())
-            throw Failure(u"The list has no entry %1."_s.arg(position));
+            throw core::Failure(u"The list has no entry %1."_s.arg(position));
         return documents.at(position - 1);
     }
     // PointerOwner
@@ -82,7 +82,7 @@ public:
     QList<double> values;
     QStringList statuses;
     int yields = 0;
-    int pointer = PointerDefault;
+    int pointer = core::PointerDefault;
     QList<int> pointers;
     QList<SuspectWordEvent> words;
     QList<DocumentEvent> finished;
@@ -108,7 +108,7 @@ QByteArray bytesOf(const QString &path)
 std::function<int(QDialog &)> press(const char *button, const QString &typed = QString(), int pickRow = -1)
 {
     return [=](QDialog &dialog) {
-        auto &form = static_cast<correction::Form2 &>(dialog);
+        auto &form = static_cast<gui::Form2 &>(dialog);
         if (pickRow >= 0) {
             form.lstLdMatches()->setCurrentRow(pickRow);
             emit form.lstLdMatches()->itemClicked(form.lstLdMatches()->item(pickRow));
@@ -206,7 +206,7 @@ void TestSpellCheckRun::init()
     m_outputs = root.filePath(u"out"_s);
     m_temp = root.filePath(u"temp"_s);
     qputenv("TEMP", m_temp.toLocal8Bit());
-    correction::Form2::setCancel(false);
+    gui::Form2::setCancel(false);
 }
 
 void TestSpellCheckRun::cleanup()
@@ -268,7 +268,7 @@ void TestSpellCheckRun::automaticModeCorrectsEveryDocument()
     QVERIFY(frontEnd.statuses.contains(u"Checking spelling... speling"_s));
     QVERIFY(frontEnd.statuses.contains(u"Fuzzy compare... helo to hello"_s));
     QCOMPARE(frontEnd.statuses.constLast(), u"Progress Bar"_s);
-    QCOMPARE(frontEnd.pointers, (QList<int>{PointerHourglass, PointerDefault}));
+    QCOMPARE(frontEnd.pointers, (QList<int>{core::PointerHourglass, core::PointerDefault}));
     QVERIFY(frontEnd.yields > 0);
 
     // Every occurrence is looked up again; the first "frend" replaced both, so the second found
@@ -302,7 +302,7 @@ void TestSpellCheckRun::dialogAnswersAreApplied()
     QList<QStringList> shownLists;
     auto recording = [&](std::function<int(QDialog &)> script) {
         return [&, script](QDialog &dialog) {
-            auto &form = static_cast<correction::Form2 &>(dialog);
+            auto &form = static_cast<gui::Form2 &>(dialog);
             shownWords << form.Text1()->text();
             QStringList items;
             for (int i = 0; i < form.lstLdMatches()->count(); ++i)
@@ -317,7 +317,7 @@ void TestSpellCheckRun::dialogAnswersAreApplied()
     prompts.dialogScripts.push_back(recording(press("PushButton1")));                 // hav: Ignore
     prompts.dialogScripts.push_back(recording(press("PushButton3")));                 // tke: Change, unchanged
 
-    QCOMPARE(runWith(frontEnd, std::make_unique<Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
+    QCOMPARE(runWith(frontEnd, std::make_unique<gui::Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
 
     QCOMPARE(shownWords, (QStringList{u"wich"_s, u"helo"_s, u"frm"_s, u"hav"_s, u"tke"_s}));
     QCOMPARE(shownLists.constFirst(), (QStringList{u"which"_s, u"with"_s}));
@@ -342,7 +342,7 @@ void TestSpellCheckRun::correctionADocumentCannotHoldIsNotApplied()
     prompts.dialogScripts.push_back(press("PushButton3", u"wh\u0001ich"_s));
     prompts.dialogScripts.push_back(press("PushButton3", u"halo"_s));
 
-    QCOMPARE(runWith(frontEnd, std::make_unique<Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
+    QCOMPARE(runWith(frontEnd, std::make_unique<gui::Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
     QCOMPARE(frontEnd.words.size(), 2);
     QCOMPARE(frontEnd.words.at(0).outcome, Outcome::LeftAlone);
     QVERIFY(frontEnd.words.at(0).reason.contains(u"cannot hold"_s));
@@ -362,7 +362,7 @@ void TestSpellCheckRun::changeAllAndIgnoreAllHoldForTheRestOfTheRun()
     prompts.dialogScripts.push_back(press("PushButton5", {}, 0)); // frend: Change All to "friend"
     prompts.dialogScripts.push_back(press("PushButton6"));        // hav: Ignore All
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     int dialogs = 0;
@@ -389,7 +389,7 @@ void TestSpellCheckRun::cancelInSecondOfThreeDocuments()
     prompts.dialogScripts.push_back(press("PushButton3", {}, 0));
     prompts.dialogScripts.push_back(press("PushButton4"));
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     QCOMPARE(bodyOf(m_outputs + u"/a.docx"_s), u"which one"_s);
@@ -400,7 +400,7 @@ void TestSpellCheckRun::cancelInSecondOfThreeDocuments()
     QCOMPARE(frontEnd.finished.at(1).outcome, DocumentEvent::Outcome::Cancelled);
     QCOMPARE(prompts.messages().constLast().text, u"Done."_s);
     QCOMPARE(frontEnd.values.constLast(), 0.0);
-    QCOMPARE(frontEnd.pointer, int(PointerDefault));
+    QCOMPARE(frontEnd.pointer, int(core::PointerDefault));
     QCOMPARE(workingCopies(), QStringList()); // the cancelled document's copy too
 }
 
@@ -419,10 +419,10 @@ void TestSpellCheckRun::closedDialogHandsBackTheWordUnlessCancelIsStale()
     frontEnd.folder = m_outputs;
     frontEnd.automatic = false;
     frontEnd.documents = {makeDocument(u"closed.docx"_s, {u"wich way"_s})};
-    correction::Form2::setCancel(cancelFromEarlierRun);
+    gui::Form2::setCancel(cancelFromEarlierRun);
     prompts.dialogScripts.push_back(closeBox());
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     if (cancelFromEarlierRun) {
@@ -694,7 +694,7 @@ void TestSpellCheckRun::modeIsReadForEverySuspectWord()
     };
     prompts.dialogScripts.push_back(press("PushButton1"));
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     QCOMPARE(bodyOf(m_outputs + u"/mixed.docx"_s), u"have wich"_s);
@@ -829,7 +829,7 @@ void TestSpellCheckRun::splitSuggestionsAreNeverOffered()
     QList<QStringList> shown;
     const auto pick = [&](int row) {
         return [&, row](QDialog &dialog) {
-            auto &form = static_cast<correction::Form2 &>(dialog);
+            auto &form = static_cast<gui::Form2 &>(dialog);
             QStringList items;
             for (int i = 0; i < form.lstLdMatches()->count(); ++i)
                 items << form.lstLdMatches()->item(i)->text();
@@ -839,7 +839,7 @@ void TestSpellCheckRun::splitSuggestionsAreNeverOffered()
     };
     prompts.dialogScripts = {pick(1), pick(0)}; // "The" after "Eh"; "after"
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     // "untill" and "colour" keep a single suggestion once the splits are gone, so they are left as
@@ -900,7 +900,7 @@ void TestSpellCheckRun::correctionTakesTheCaseOfEachPlace()
     // separately and left.
     prompts.dialogScripts = {press("PushButton3", typed), press("PushButton1"), press("PushButton1")};
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     QCOMPARE(bodyOf(m_outputs + u"/case.docx"_s), expected);
@@ -923,7 +923,7 @@ void TestSpellCheckRun::changeAllReplacesOncePerDocument()
     // the same replace-all (letter case ignored, the capital kept), and it is still asked about.
     prompts.dialogScripts = {press("PushButton5", u"doesn't"_s), press("PushButton1")};
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     // The contraction already in the text is untouched, and no correction is applied twice.
@@ -1028,7 +1028,7 @@ void TestSpellCheckRun::wordsOnTheUsersListAreNeverSuspect()
     if (!automatic)
         prompts.dialogScripts.push_back(press("PushButton3", u"have"_s)); // hav: typed "have"
 
-    QCOMPARE(runWith(frontEnd, automatic ? nullptr : std::make_unique<Form2CorrectionDialog>().get()),
+    QCOMPARE(runWith(frontEnd, automatic ? nullptr : std::make_unique<gui::Form2CorrectionDialog>().get()),
              SpellCheckRun::Result::Done);
 
     QCOMPARE(frontEnd.words.size(), 1);
@@ -1048,7 +1048,7 @@ void TestSpellCheckRun::dialogShowsTheWordInItsSentence()
 
     QString documentText, documentTip, sentenceHtml, sentenceTip, statusWhileUp;
     prompts.dialogScripts.push_back([&](QDialog &dialog) {
-        auto &form = static_cast<correction::Form2 &>(dialog);
+        auto &form = static_cast<gui::Form2 &>(dialog);
         documentText = form.documentLabel()->text();
         documentTip = form.documentLabel()->toolTip();
         sentenceHtml = form.sentenceLabel()->text();
@@ -1057,7 +1057,7 @@ void TestSpellCheckRun::dialogShowsTheWordInItsSentence()
         return press("PushButton1")(dialog);
     });
 
-    QCOMPARE(runWith(frontEnd, std::make_unique<Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
+    QCOMPARE(runWith(frontEnd, std::make_unique<gui::Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
     QVERIFY(prompts.dialogScripts.empty());
     QCOMPARE(documentText, u"Report.docx"_s);
     QCOMPARE(documentTip, frontEnd.documents.constFirst());
@@ -1079,7 +1079,7 @@ void TestSpellCheckRun::addToDictionaryWritesTheListAndIgnoresForTheRun()
     prompts.dialogScripts.push_back(press("PushButton7"));            // Frend: Add to Dictionary
     prompts.dialogScripts.push_back(press("PushButton3", u"have"_s)); // hav: typed "have"
 
-    QCOMPARE(runWith(frontEnd, std::make_unique<Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
+    QCOMPARE(runWith(frontEnd, std::make_unique<gui::Form2CorrectionDialog>().get()), SpellCheckRun::Result::Done);
 
     QVERIFY(prompts.dialogScripts.empty()); // the second Frend was not asked about
     QCOMPARE(bytesOf(word::UserWordListPath()), QByteArray("Frend\n"));

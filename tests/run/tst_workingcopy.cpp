@@ -92,12 +92,12 @@ void TestWorkingCopy::privateTempFolderWithoutEnvironment()
 
     // A folder others may enter is not used.
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
-    QVERIFY_THROWS_EXCEPTION(Failure, TempFolder());
+    QVERIFY_THROWS_EXCEPTION(core::Failure, TempFolder());
     // Nor a link planted in its place.
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(QDir().mkpath(systemTemp.path() + u"/elsewhere"_s));
     QVERIFY(QFile::link(systemTemp.path() + u"/elsewhere"_s, folder));
-    QVERIFY_THROWS_EXCEPTION(Failure, TempFolder());
+    QVERIFY_THROWS_EXCEPTION(core::Failure, TempFolder());
 
     qputenv("TMPDIR", savedTmp);
 }
@@ -135,7 +135,7 @@ void TestWorkingCopy::copyRefusesWhatAlreadyStandsThere()
     else
         writeFile(copy, "older copy");
 
-    QVERIFY_THROWS_EXCEPTION(Failure, CopyToWorkingCopy(dir.filePath(u"doc.docx"_s), copy));
+    QVERIFY_THROWS_EXCEPTION(core::Failure, CopyToWorkingCopy(dir.filePath(u"doc.docx"_s), copy));
     QCOMPARE(readFile(dir.filePath(u"victim"_s)), QByteArray("precious"));
     if (!link)
         QCOMPARE(readFile(copy), QByteArray("older copy"));
@@ -148,7 +148,7 @@ void TestWorkingCopy::missingDocumentNamesIt()
     try {
         CopyToWorkingCopy(missing, dir.filePath(u"copy.docx"_s));
         QFAIL("the copy of a missing document succeeded");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().contains(missing), qPrintable(failure.description()));
     }
     QVERIFY(!QFile::exists(dir.filePath(u"copy.docx"_s)));
@@ -177,7 +177,7 @@ void TestWorkingCopy::specialFilesAreRefusedWithoutWaiting()
     try {
         CopyToWorkingCopy(special, copy);
         QFAIL("a special file was copied");
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QVERIFY2(failure.description().contains(special) && failure.description().contains(kind),
                  qPrintable(failure.description()));
     }

@@ -6,14 +6,14 @@ namespace orv::test {
 
 ScriptedPrompts::ScriptedPrompts()
 {
-    Prompts::install(this);
-    DialogRunner::install(this);
+    core::Prompts::install(this);
+    gui::DialogRunner::install(this);
 }
 
 ScriptedPrompts::~ScriptedPrompts()
 {
-    Prompts::install(nullptr);
-    DialogRunner::install(nullptr);
+    core::Prompts::install(nullptr);
+    gui::DialogRunner::install(nullptr);
 }
 
 QList<PromptRecord> ScriptedPrompts::messages() const
@@ -25,15 +25,15 @@ QList<PromptRecord> ScriptedPrompts::messages() const
     return result;
 }
 
-MsgAnswer ScriptedPrompts::message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
+core::MsgAnswer ScriptedPrompts::message(const QString &text, const QString &title, core::MsgButtons buttons, core::MsgIcon icon)
 {
     records.append({PromptRecord::Message, text, title, buttons, icon, {}, {}});
     if (!messageAnswers.empty()) {
-        const MsgAnswer answer = messageAnswers.front();
+        const core::MsgAnswer answer = messageAnswers.front();
         messageAnswers.pop_front();
         return answer;
     }
-    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    return buttons == core::MsgButtons::YesNo ? core::MsgAnswer::No : core::MsgAnswer::Ok;
 }
 
 namespace {
@@ -49,30 +49,30 @@ QString take(std::deque<QString> &queue)
 
 QString ScriptedPrompts::input(const QString &prompt, const QString &title, const QString &initialText)
 {
-    records.append({PromptRecord::Input, prompt, title, MsgButtons::Ok, MsgIcon::None, initialText, {}});
+    records.append({PromptRecord::Input, prompt, title, core::MsgButtons::Ok, core::MsgIcon::None, initialText, {}});
     return take(inputAnswers);
 }
 
 QString ScriptedPrompts::openFiles(const QString &title, const QString &filter)
 {
-    records.append({PromptRecord::OpenFiles, title, filter, MsgButtons::Ok, MsgIcon::None, {}, {}});
+    records.append({PromptRecord::OpenFiles, title, filter, core::MsgButtons::Ok, core::MsgIcon::None, {}, {}});
     return take(openFilesAnswers);
 }
 
 QString ScriptedPrompts::pickFolder(const QString &title, const QString &startFolder)
 {
-    records.append({PromptRecord::PickFolder, title, {}, MsgButtons::Ok, MsgIcon::None, startFolder, {}});
+    records.append({PromptRecord::PickFolder, title, {}, core::MsgButtons::Ok, core::MsgIcon::None, startFolder, {}});
     return take(pickFolderAnswers);
 }
 
 void ScriptedPrompts::openUrl(const QUrl &url)
 {
-    records.append({PromptRecord::OpenUrl, {}, {}, MsgButtons::Ok, MsgIcon::None, {}, url});
+    records.append({PromptRecord::OpenUrl, {}, {}, core::MsgButtons::Ok, core::MsgIcon::None, {}, url});
 }
 
 int ScriptedPrompts::exec(QDialog &dialog)
 {
-    records.append({PromptRecord::Dialog, dialog.windowTitle(), {}, MsgButtons::Ok, MsgIcon::None, {}, {}});
+    records.append({PromptRecord::Dialog, dialog.windowTitle(), {}, core::MsgButtons::Ok, core::MsgIcon::None, {}, {}});
     if (dialogScripts.empty())
         return QDialog::Rejected;
     auto script = std::move(dialogScripts.front());

@@ -17,8 +17,8 @@ struct PromptRecord
     enum Kind { Message, Input, OpenFiles, PickFolder, OpenUrl, Dialog } kind;
     QString text;    // message text, input prompt, dialog title
     QString title;   // box title as passed ("" means the application title)
-    MsgButtons buttons = MsgButtons::Ok;
-    MsgIcon icon = MsgIcon::None;
+    core::MsgButtons buttons = core::MsgButtons::Ok;
+    core::MsgIcon icon = core::MsgIcon::None;
     QString initial; // input box initial text, folder picker start folder
     QUrl url;
 };
@@ -26,7 +26,7 @@ struct PromptRecord
 // Records every prompt and answers from scripts queued by the test. An unscripted message is
 // answered OK (or No for a Yes/No question); an unscripted input, file dialog or folder picker is
 // cancelled; an unscripted dialog is rejected. Installs itself for its lifetime.
-class ScriptedPrompts : public Prompts, public DialogRunner
+class ScriptedPrompts : public core::Prompts, public gui::DialogRunner
 {
 public:
     ScriptedPrompts();
@@ -35,14 +35,14 @@ public:
     QList<PromptRecord> records;
     QList<PromptRecord> messages() const;
 
-    std::deque<MsgAnswer> messageAnswers;
+    std::deque<core::MsgAnswer> messageAnswers;
     std::deque<QString> inputAnswers;
     std::deque<QString> openFilesAnswers;
     std::deque<QString> pickFolderAnswers;
     // Each script receives the dialog instead of the user and returns the dialog's result code.
     std::deque<std::function<int(QDialog &)>> dialogScripts;
 
-    MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    core::MsgAnswer message(const QString &text, const QString &title, core::MsgButtons buttons, core::MsgIcon icon) override;
     QString input(const QString &prompt, const QString &title, const QString &initialText) override;
     QString openFiles(const QString &title, const QString &filter) override;
     QString pickFolder(const QString &title, const QString &startFolder) override;

@@ -14,7 +14,7 @@ QString failureOf(Statement &&statement)
 {
     try {
         statement();
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         return failure.description();
     }
     return {};

@@ -129,7 +129,7 @@ void TestLibreOfficeRoundTrip::savedDocumentsOpenWithTheExpectedText()
         QString text;
         try {
             text = ReadDocumentText(working);
-        } catch (const orv::Failure &failure) {
+        } catch (const orv::core::Failure &failure) {
             notOpened.append(name + QStringLiteral(": ") + failure.description());
             continue;
         }

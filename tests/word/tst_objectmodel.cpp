@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+using namespace orv;
 using namespace orv::word;
 
 using orv::test::failureOf;
@@ -60,7 +61,7 @@ public:
     void saveAs(const QString &path, Compression compression) override
     {
         if (path.contains(QLatin1String("unwritable")))
-            throw orv::Failure(QStringLiteral("\"%1\" cannot be written: disk full").arg(path));
+            throw orv::core::Failure(QStringLiteral("\"%1\" cannot be written: disk full").arg(path));
         savedTo.append(path);
         compressions.append(compression);
     }
@@ -75,7 +76,7 @@ public:
     std::shared_ptr<engine::Document> open(const QString &path) override
     {
         if (path.contains(QLatin1String("broken")))
-            throw orv::Failure(QStringLiteral("\"%1\" is not a word-processor document").arg(path));
+            throw orv::core::Failure(QStringLiteral("\"%1\" is not a word-processor document").arg(path));
         opened.append(path);
         return next;
     }
@@ -380,7 +381,7 @@ void TestObjectModel::checkSpellingCollectsSuggestions()
     const auto speller = testSpeller();
     const auto app = WordApplication::create(speller, source);
     const QStringList expected = speller->suggestions(word); // may be a cached answer
-    orv::MainPointer().setMousePointer(orv::PointerCustom);
+    orv::core::MainPointer().setMousePointer(orv::core::PointerCustom);
     const int callsBefore = speller->suggestCalls();
 
     QStringList collection{QStringLiteral("earlier")};
@@ -388,7 +389,7 @@ void TestObjectModel::checkSpellingCollectsSuggestions()
 
     QCOMPARE(n, int(expected.size()));
     QCOMPARE(collection, QStringList{QStringLiteral("earlier")} + expected);
-    QCOMPARE(orv::MainPointer().mousePointer(), int(orv::PointerCustom));
+    QCOMPARE(orv::core::MainPointer().mousePointer(), int(orv::core::PointerCustom));
     QCOMPARE(app->Documents().Count(), 0); // the scratch document is closed
     QCOMPARE(speller->suggestCalls(), callsBefore); // the n + 1 lookups came from the cache
 
@@ -405,10 +406,10 @@ void TestObjectModel::checkSpellingFailureKeepsTheHourglass()
     auto source = std::make_shared<FakeSource>();
     const auto app = WordApplication::create(testSpeller(), source);
     app->Quit(wdDoNotSaveChanges);
-    orv::MainPointer().setMousePointer(orv::PointerDefault);
+    orv::core::MainPointer().setMousePointer(orv::core::PointerDefault);
     QStringList collection;
     QVERIFY(!failureOf([&] { CheckSpelling(*app, QStringLiteral("teh"), collection); }).isEmpty());
-    QCOMPARE(orv::MainPointer().mousePointer(), int(orv::PointerHourglass));
+    QCOMPARE(orv::core::MainPointer().mousePointer(), int(orv::core::PointerHourglass));
     QVERIFY(collection.isEmpty());
 }
 

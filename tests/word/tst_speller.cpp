@@ -221,7 +221,7 @@ void TestSpeller::failsWithLanguageAndFolders()
     try {
         Speller::forLanguage(QStringLiteral("xx_NOWHERE"));
         QFAIL("a missing language loaded");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(failure.description().contains(QLatin1String("\"xx_NOWHERE\"")), qPrintable(failure.description()));
         for (const QString &folder : Speller::searchFolders())
             QVERIFY2(failure.description().contains(folder), qPrintable(failure.description()));
@@ -257,7 +257,7 @@ void TestSpeller::failsOnBadFiles()
     try {
         Speller::fromFiles(aff, dic);
         QFAIL("a broken dictionary loaded");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(failure.description().contains(dic), qPrintable(failure.description()));
         QVERIFY2(failure.description().contains(cause), qPrintable(failure.description()));
     }

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace orv;
 using namespace orv::word;
 using orv::test::DocxFixture;
 using orv::test::OdtFixture;
@@ -110,11 +111,11 @@ void TestWord1::readsTheMainStoryWithTheHourglass()
     QVERIFY(fixture.write(file));
     const QByteArray before = fileBytes(file);
 
-    orv::MainPointer().setMousePointer(orv::PointerDefault);
+    orv::core::MainPointer().setMousePointer(orv::core::PointerDefault);
     const QString text = ReadDocumentText(file);
     // The anchor paragraph of the text box is an empty paragraph of the main story.
     QCOMPARE(text, DocxFixture::storyText(fixture.paragraphs + QStringList{QString()}));
-    QCOMPARE(orv::MainPointer().mousePointer(), int(orv::PointerHourglass));
+    QCOMPARE(orv::core::MainPointer().mousePointer(), int(orv::core::PointerHourglass));
     QCOMPARE(fileBytes(file), before);
 }
 
@@ -387,8 +388,8 @@ void TestWord1::probeShowsTheMessageWithoutADictionary()
     const orv::test::PromptRecord &box = prompts.records.first();
     QCOMPARE(box.kind, orv::test::PromptRecord::Message);
     QCOMPARE(box.title, QString()); // the application title
-    QCOMPARE(box.buttons, orv::MsgButtons::Ok);
-    QCOMPARE(box.icon, orv::MsgIcon::None);
+    QCOMPARE(box.buttons, orv::core::MsgButtons::Ok);
+    QCOMPARE(box.icon, orv::core::MsgIcon::None);
     const QStringList paragraphs = box.text.split(QStringLiteral("\r\n\r\n"));
     QCOMPARE(paragraphs.size(), 5);
     QCOMPARE(paragraphs.first(), QStringLiteral("Error 842001. A normal instance of Word could not be created."));

@@ -100,7 +100,7 @@ void TestWordList::failsOnAListThatCannotBeRead()
     try {
         ReadWordList(missing);
         QFAIL("a missing list was read");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(failure.description().contains(missing) && failure.description().contains(u"does not exist"_s),
                  qPrintable(failure.description()));
     }
@@ -112,7 +112,7 @@ void TestWordList::failsOnAListThatCannotBeRead()
     try {
         ReadWordList(folder, true);
         QFAIL("a folder was read as a list");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(failure.description().contains(folder) && failure.description().contains(u"folder"_s),
                  qPrintable(failure.description()));
     }
@@ -148,13 +148,13 @@ void TestWordList::refusesWhatIsNoPlainList()
         try {
             ReadWordList(path, own);
             QFAIL("the list was read");
-        } catch (const orv::Failure &failure) {
+        } catch (const orv::core::Failure &failure) {
             QVERIFY2(failure.description().contains(path) && failure.description().contains(cause),
                      qPrintable(failure.description()));
         }
     }
     if (kind != "/dev/zero"_L1)
-        QVERIFY_THROWS_EXCEPTION(orv::Failure, AddToWordList(path, u"Nguyen"_s));
+        QVERIFY_THROWS_EXCEPTION(orv::core::Failure, AddToWordList(path, u"Nguyen"_s));
 }
 
 void TestWordList::leavesOutLinesWithCharactersADocumentCannotHold()
@@ -222,9 +222,9 @@ void TestWordList::aFailedAddLeavesTheListAsItWas()
     // Not one word: refused before anything is written.
     const QString path = dir.filePath(u"list.words"_s);
     QVERIFY(writeFile(path, "Fenwick\n"));
-    QVERIFY_THROWS_EXCEPTION(orv::Failure, AddToWordList(path, u"two\nlines"_s));
-    QVERIFY_THROWS_EXCEPTION(orv::Failure, AddToWordList(path, u"  "_s));
-    QVERIFY_THROWS_EXCEPTION(orv::Failure, AddToWordList(path, u"Ann\u0001"_s));
+    QVERIFY_THROWS_EXCEPTION(orv::core::Failure, AddToWordList(path, u"two\nlines"_s));
+    QVERIFY_THROWS_EXCEPTION(orv::core::Failure, AddToWordList(path, u"  "_s));
+    QVERIFY_THROWS_EXCEPTION(orv::core::Failure, AddToWordList(path, u"Ann\u0001"_s));
     QCOMPARE(readFile(path), QByteArray("Fenwick\n"));
 
     // A list whose folder cannot be made (a file stands in its way).
@@ -233,7 +233,7 @@ void TestWordList::aFailedAddLeavesTheListAsItWas()
     try {
         AddToWordList(blocked, u"Nguyen"_s);
         QFAIL("a list was written below a file");
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         QVERIFY2(failure.description().contains(blocked), qPrintable(failure.description()));
     }
     QCOMPARE(readFile(dir.filePath(u"file"_s)), QByteArray("not a folder"));

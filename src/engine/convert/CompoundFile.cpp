@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 namespace {
 
@@ -207,4 +207,4 @@ QByteArray CompoundFile::readStreamHead(const QString &name, int maxBytes) const
     return {};
 }
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

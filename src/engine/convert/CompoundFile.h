@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 // Thrown when a file carries the compound-file signature but its structure cannot be read.
 class CompoundFileError : public std::runtime_error
@@ -67,4 +67,4 @@ private:
     QByteArray m_miniStream;
 };
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 namespace {
 
@@ -55,7 +55,7 @@ std::unique_ptr<Document> ConvertedDocument::open(const QString &path, LegacyFor
     QString copy;
     try {
         copy = libreOffice.convert(input, dir, QStringLiteral("odt"), QStringLiteral("writer8"));
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         QDir(dir).removeRecursively();
         failDocument(path, QStringLiteral("%1: %2").arg(traits.formatName, failure.description()));
     }
@@ -63,7 +63,7 @@ std::unique_ptr<Document> ConvertedDocument::open(const QString &path, LegacyFor
     std::unique_ptr<Document> odf;
     try {
         odf = openDocument(copy);
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         const QString note = LibreOffice::spaceNote(dir);
         QDir(dir).removeRecursively();
         failDocument(path, QStringLiteral("%1: its conversion cannot be read%2: %3")
@@ -152,7 +152,7 @@ void ConvertedDocument::saveAs(const QString &path, Compression compression)
     try {
         m_odf->saveAs(staged, Compression::Fast);
         converted = LibreOffice().convert(staged, scratch.path(), traits.extension, traits.filter);
-    } catch (const Failure &failure) {
+    } catch (const core::Failure &failure) {
         failDocument(path, QStringLiteral("cannot save as %1: %2").arg(traits.formatName, failure.description()));
     }
 
@@ -170,4 +170,4 @@ std::unique_ptr<Document> openLegacyDocument(const QString &path, const QByteArr
     return ConvertedDocument::open(path, *format);
 }
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

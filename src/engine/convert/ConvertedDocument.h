@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 // A .doc, .dot or .rtf document, worked on as an OpenDocument copy that LibreOffice made from it.
 // OpenDocument is LibreOffice's own format: its round trip through it keeps what the Word import
@@ -45,4 +45,4 @@ private:
 // The opener registered with the engine for the legacy formats.
 std::unique_ptr<Document> openLegacyDocument(const QString &path, const QByteArray &head);
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

@@ -7,7 +7,7 @@
 
 #include <QRegularExpression>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::optional<LegacyFormat> detectLegacyFormat(const QString &path, const QByteA
     return std::nullopt;
 }
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

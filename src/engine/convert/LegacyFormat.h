@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 // The formats the engine reads and writes through LibreOffice.
 enum class LegacyFormat { WordDocument, WordTemplate, Rtf, Word2003Xml };
@@ -36,4 +36,4 @@ std::optional<qint64> wordBinaryMainTextLength(const QString &path);
 // count in the original but not in the conversion, so a shorter conversion alone proves nothing).
 bool conversionLostText(qint64 originalLength, qint64 convertedLength);
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

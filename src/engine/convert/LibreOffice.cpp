@@ -23,7 +23,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 namespace {
 // The process group of the conversion under way (conversions run one at a time), or 0.
@@ -110,7 +110,7 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
                              const QString &filter) const
 {
     if (!isAvailable())
-        throw Failure(QStringLiteral("LibreOffice is needed for this format but was not found; ") + installHint());
+        throw core::Failure(QStringLiteral("LibreOffice is needed for this format but was not found; ") + installHint());
 
     // One conversion at a time: two LibreOffice processes cannot share a profile.
     static QMutex oneAtATime;
@@ -154,10 +154,10 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
     });
     std::unique_lock<std::mutex> starting(g_startMutex);
     if (g_stopping)
-        throw Failure(QStringLiteral("LibreOffice was not started: the program is stopping"));
+        throw core::Failure(QStringLiteral("LibreOffice was not started: the program is stopping"));
     process.start();
     if (!process.waitForStarted(int(m_timeout.count())))
-        throw Failure(QStringLiteral("LibreOffice (%1) could not be started: %2").arg(m_program, process.errorString()));
+        throw core::Failure(QStringLiteral("LibreOffice (%1) could not be started: %2").arg(m_program, process.errorString()));
 
     const qint64 group = process.processId();
     g_runningGroup.store(group);
@@ -168,25 +168,25 @@ QString LibreOffice::convert(const QString &input, const QString &outputDir, con
     if (!process.waitForFinished(int(m_timeout.count()))) {
         ::kill(pid_t(-group), SIGKILL);
         process.waitForFinished(5000);
-        throw Failure(QStringLiteral("LibreOffice did not finish the conversion within %1 seconds and was stopped")
+        throw core::Failure(QStringLiteral("LibreOffice did not finish the conversion within %1 seconds and was stopped")
                           .arg(m_timeout.count() / 1000.0));
     }
 
     const QString log = QString::fromLocal8Bit(process.readAll()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw Failure(QStringLiteral("LibreOffice failed to convert it (exit code %1)%2%3")
+        throw core::Failure(QStringLiteral("LibreOffice failed to convert it (exit code %1)%2%3")
                           .arg(process.exitCode())
                           .arg(spaceNote(outputDir), log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
     const QFileInfo produced(output);
     if (!produced.exists() || produced.size() == 0)
-        throw Failure(QStringLiteral("LibreOffice could not convert it%1%2")
+        throw core::Failure(QStringLiteral("LibreOffice could not convert it%1%2")
                           .arg(spaceNote(outputDir), log.isEmpty() ? QString() : QStringLiteral(": ") + log.right(300)));
     // A full disk may also leave a cut-off file behind a successful exit; a disk full to its last
     // block after a conversion is taken for that.
     const QString note = spaceNote(outputDir, 4096);
     if (!note.isEmpty())
-        throw Failure(QStringLiteral("LibreOffice could not write the whole conversion") + note);
+        throw core::Failure(QStringLiteral("LibreOffice could not write the whole conversion") + note);
     return output;
 }
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

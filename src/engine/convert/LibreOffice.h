@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 // Headless LibreOffice as a file-format converter. Each conversion starts `soffice` in a process
 // group of its own, with a user profile private to this process (so it neither disturbs nor waits
@@ -47,4 +47,4 @@ private:
     std::chrono::milliseconds m_timeout;
 };
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

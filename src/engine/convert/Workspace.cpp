@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 namespace {
 
@@ -70,14 +70,14 @@ const QString &rootPrefix()
 QString newRootTemplate()
 {
     Workspace::removeStaleFolders();
-    return ProcessFolderTemplate(QDir::tempPath(), rootPrefix());
+    return core::ProcessFolderTemplate(QDir::tempPath(), rootPrefix());
 }
 
 } // namespace
 
 void Workspace::removeStaleFolders()
 {
-    RemoveStaleProcessFolders(QDir::tempPath(), rootPrefix());
+    core::RemoveStaleProcessFolders(QDir::tempPath(), rootPrefix());
 }
 
 Workspace::Workspace() : m_root(newRootTemplate())
@@ -107,12 +107,12 @@ QString Workspace::newScratchDir()
 {
     QMutexLocker lock(&m_mutex);
     if (!m_root.isValid())
-        throw Failure(QStringLiteral("cannot create a temporary folder for conversions: ") + m_root.errorString());
+        throw core::Failure(QStringLiteral("cannot create a temporary folder for conversions: ") + m_root.errorString());
     if (m_removed)
-        throw Failure(QStringLiteral("the program is stopping"));
+        throw core::Failure(QStringLiteral("the program is stopping"));
     const QString dir = QDir(m_root.path()).filePath(QStringLiteral("c%1").arg(++m_scratchCount));
     if (!QDir().mkpath(dir))
-        throw Failure(QStringLiteral("cannot create the temporary folder ") + dir);
+        throw core::Failure(QStringLiteral("cannot create the temporary folder ") + dir);
     return dir;
 }
 
@@ -120,10 +120,10 @@ QString Workspace::temporaryDir()
 {
     QMutexLocker lock(&m_mutex);
     if (m_removed)
-        throw Failure(QStringLiteral("the program is stopping"));
+        throw core::Failure(QStringLiteral("the program is stopping"));
     const QString dir = QDir(m_root.path()).filePath(QStringLiteral("tmp"));
     if (!m_root.isValid() || !QDir().mkpath(dir))
-        throw Failure(QStringLiteral("cannot create the temporary folder ") + dir);
+        throw core::Failure(QStringLiteral("cannot create the temporary folder ") + dir);
     return dir;
 }
 
@@ -167,4 +167,4 @@ void Workspace::forget(const QString &path)
     }
 }
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

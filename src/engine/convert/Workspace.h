@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace orv::word::engine::convert {
+namespace orv::engine::convert {
 
 // The identity of a file's content as far as the conversion cache cares: where it is, how long it
 // is, when it was last written (to the nanosecond) and which inode holds it.
@@ -69,4 +69,4 @@ private:
     bool m_removed = false;
 };
 
-} // namespace orv::word::engine::convert
+} // namespace orv::engine::convert

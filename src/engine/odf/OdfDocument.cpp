@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 namespace {
 
@@ -383,4 +383,4 @@ void OdfDocument::saveAs(const QString &path, Compression compression)
     m_modified = false;
 }
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 // An OpenDocument text: a package (.odt, .ott) whose stories live in content.xml and, for headers
 // and footers, styles.xml; or a flat document (.fodt), one XML file holding both. Saving writes the
@@ -69,4 +69,4 @@ private:
     std::unique_ptr<OdfStory> m_footer;
 };
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

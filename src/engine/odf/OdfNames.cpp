@@ -1,6 +1,6 @@
 #include "engine/odf/OdfNames.h"
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 OdfNames::OdfNames(pugi::xml_node root)
 {
@@ -107,4 +107,4 @@ OdfNames::Ns OdfNames::nsOf(pugi::xml_node node) const
     return Ns::Other;
 }
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

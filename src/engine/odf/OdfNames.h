@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 // The qualified names of one OpenDocument XML part, spelled with the prefixes its root element binds
 // (writers nearly always use "office:", "text:"..., but any prefix is allowed). Compared as plain
@@ -41,4 +41,4 @@ private:
                 m_svg = "svg:", m_form = "form:";
 };
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

@@ -4,7 +4,7 @@
 #include "engine/XmlPart.h"
 #include "engine/odf/OdfStoryBuilder.h"
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 OdfStory::OdfStory(const OdfNames &names, pugi::xml_node container, std::function<void()> changed,
                    OdfRevisions &revisions, pugi::xml_node holder)
@@ -96,4 +96,4 @@ void OdfStory::tidy(CharMap &map, int piece)
     }
 }
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 // One story of an OpenDocument text: the main text, a text box, a header or a footer.
 class OdfStory : public Story
@@ -41,4 +41,4 @@ private:
     mutable bool m_textValid = false;
 };
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 namespace {
 
@@ -154,4 +154,4 @@ void OdfStoryBuilder::inlineContent(pugi::xml_node parent, CharMap &map)
     }
 }
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

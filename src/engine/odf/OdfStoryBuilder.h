@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 // Builds the character maps of one OpenDocument story: the paragraphs and headings of a block
 // container (office:text, a text box, a header or footer), through lists, sections, indexes and
@@ -41,4 +41,4 @@ private:
 // The block-level elements that never hold story text.
 bool isOutsideStory(pugi::xml_node element, const OdfNames &names);
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 namespace {
 
@@ -258,4 +258,4 @@ void OdfTrackedReplacer::record(const CharMap &map, int start, int length, const
     }
 }
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

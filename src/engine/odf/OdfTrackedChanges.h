@@ -11,7 +11,7 @@
 #include <optional>
 #include <unordered_set>
 
-namespace orv::word::engine::odf {
+namespace orv::engine::odf {
 
 // The tracked-change settings of one document, shared by all its stories: who and when, and the
 // change ids handed out so far (unique in the document).
@@ -85,4 +85,4 @@ private:
     std::optional<std::string> m_dc;
 };
 
-} // namespace orv::word::engine::odf
+} // namespace orv::engine::odf

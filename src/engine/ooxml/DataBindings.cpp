@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 namespace {
 
@@ -306,4 +306,4 @@ void DataBindings::addChangedParts(std::map<QString, QByteArray> &replacements) 
     }
 }
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

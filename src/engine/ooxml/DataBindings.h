@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 // The node of an XML part that a bound content control names.
 struct BoundNode
@@ -76,4 +76,4 @@ private:
 // breaks and paragraph ends between paragraphs as "\n".
 QString boundText(pugi::xml_node sdtContent, const WordNames &names);
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

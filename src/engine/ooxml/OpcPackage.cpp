@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 namespace {
 
@@ -105,4 +105,4 @@ QString OpcPackage::resolveTarget(const QString &sourcePart, const QString &targ
     return QLatin1Char('/') + segments.join(QLatin1Char('/'));
 }
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

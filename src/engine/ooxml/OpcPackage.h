@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 // An Open Packaging zip: its content types and relationships. Part names are absolute
 // ("/word/document.xml"); the zip entry of a part is its name without the leading "/".
@@ -49,4 +49,4 @@ private:
     QHash<QString, QString> m_defaults;  // lower-case extension -> content type
 };
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

@@ -1,6 +1,6 @@
 #include "engine/ooxml/StoryBuilder.h"
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 namespace {
 
@@ -274,4 +274,4 @@ void StoryBuilder::math(pugi::xml_node node, CharMap &map)
     }
 }
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

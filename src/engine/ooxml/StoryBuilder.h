@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 // Builds the character maps of one WordprocessingML story: the paragraphs of a block container
 // (the body, a text box's content, a header or footer), with tables at any depth. What a word
@@ -63,4 +63,4 @@ private:
 // The first mc:Choice of an mc:AlternateContent: one branch is read, never both.
 pugi::xml_node chosenBranch(pugi::xml_node alternateContent, const WordNames &names);
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

@@ -2,7 +2,7 @@
 
 #include "engine/XmlPart.h"
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 namespace {
 
@@ -169,4 +169,4 @@ void TrackedReplacer::record(const CharMap &map, int start, int length, const QS
     setText(text, replacement);
 }
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 // The tracked-change settings of one document, shared by all its stories: who and when, and the
 // revision ids handed out so far (unique in the document).
@@ -55,4 +55,4 @@ private:
     RevisionIds &m_ids;
 };
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 namespace {
 
@@ -295,4 +295,4 @@ void WordDocument::saveAs(const QString &path, Compression compression)
     m_modified = false;
 }
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

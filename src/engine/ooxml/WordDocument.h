@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 // A WordprocessingML document (.docx, .docm, .dotx, .dotm; transitional or Strict): the main story,
 // its text boxes and the header and footer of the first page, over the package it came in. Only the
@@ -63,4 +63,4 @@ private:
     bool m_modified = false;
 };
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

@@ -1,6 +1,6 @@
 #include "engine/ooxml/WordNames.h"
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 namespace {
 
@@ -144,4 +144,4 @@ bool needsSpacePreserved(const QString &text)
     return isSpace(text.front()) || isSpace(text.back()) || text.contains(QLatin1String("  "));
 }
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

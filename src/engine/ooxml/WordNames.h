@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 // The qualified element and attribute names of one WordprocessingML part, spelled with the prefixes
 // the part itself binds (transitional and Strict documents use different namespace names, and a
@@ -67,4 +67,4 @@ private:
 // spaces of a text element unless told to keep them.
 bool needsSpacePreserved(const QString &text);
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

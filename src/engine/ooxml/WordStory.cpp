@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 namespace {
 
@@ -181,4 +181,4 @@ void WordStory::tidy(CharMap &map, int piece)
     run.parent().remove_child(run);
 }
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace orv::word::engine::ooxml {
+namespace orv::engine::ooxml {
 
 class DataBindings;
 
@@ -53,4 +53,4 @@ private:
     std::vector<pugi::xml_node> m_changedControls; // bound controls the current replace-all changed
 };
 
-} // namespace orv::word::engine::ooxml
+} // namespace orv::engine::ooxml

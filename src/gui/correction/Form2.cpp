@@ -16,7 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace orv::correction {
+namespace orv::gui {
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr int ShownClientHeight = (5010 + 405 + 120) / 15;
 
 QString handCursorPath()
 {
-    return ProgramFolder() + PathSeparatorText() + QStringLiteral("HAND-M.CUR");
+    return core::ProgramFolder() + core::PathSeparatorText() + QStringLiteral("HAND-M.CUR");
 }
 
 } // namespace
@@ -172,11 +172,11 @@ void Form2::setMousePointer(int value)
     QList<QWidget *> widgets = findChildren<QWidget *>();
     widgets.prepend(this);
     for (QWidget *widget : widgets) {
-        if (value == PointerHourglass)
+        if (value == core::PointerHourglass)
             widget->setCursor(Qt::WaitCursor);
-        else if (value == PointerCustom && m_handCursor)
+        else if (value == core::PointerCustom && m_handCursor)
             widget->setCursor(*m_handCursor);
-        else if (value == PointerCustom)
+        else if (value == core::PointerCustom)
             widget->setCursor(Qt::ArrowCursor);
         else
             widget->unsetCursor();
@@ -185,8 +185,8 @@ void Form2::setMousePointer(int value)
 
 void Form2::Form_Load()
 {
-    ErrorTrap trap(location("Form_Load"));
-    if (trap.test(100, [] { return FileExists(handCursorPath()); }))
+    core::ErrorTrap trap(location("Form_Load"));
+    if (trap.test(100, [] { return core::FileExists(handCursorPath()); }))
         trap.run(102, [&] { m_handCursor = LoadCursorFile(handCursorPath()); });
     trap.run(104, [&] { SetFormColors(*this); });
     trap.run(106, [&] { setWindowIcon(ApplicationIcon()); });
@@ -215,7 +215,7 @@ void Form2::unload()
 // Change
 void Form2::PushButton3_Click()
 {
-    ErrorTrap trap(location("PushButton3_Click"));
+    core::ErrorTrap trap(location("PushButton3_Click"));
     trap.run(100, [&] { strCorrection() = ui->Text1->text(); });
     trap.run(102, [] { g_cancel = false; });
     trap.run(104, [&] { unload(); });
@@ -224,7 +224,7 @@ void Form2::PushButton3_Click()
 // Ignore
 void Form2::PushButton1_Click()
 {
-    ErrorTrap trap(location("PushButton1_Click"));
+    core::ErrorTrap trap(location("PushButton1_Click"));
     trap.run(100, [] { strCorrection() = QStringLiteral("\u00a7"); });
     trap.run(102, [] { g_cancel = false; });
     trap.run(104, [&] { unload(); });
@@ -233,7 +233,7 @@ void Form2::PushButton1_Click()
 // Cancel
 void Form2::PushButton4_Click()
 {
-    ErrorTrap trap(location("PushButton4_Click"));
+    core::ErrorTrap trap(location("PushButton4_Click"));
     trap.run(100, [] { g_cancel = true; });
     trap.run(102, [&] { unload(); });
 }
@@ -241,7 +241,7 @@ void Form2::PushButton4_Click()
 // Fix Spelling With Selected Word: takes the selected suggestion; without one nothing happens.
 void Form2::PushButton2_Click()
 {
-    ErrorTrap trap(location("PushButton2_Click"));
+    core::ErrorTrap trap(location("PushButton2_Click"));
     QListWidget *list = ui->lstLdMatches;
     for (int i = 0; i < list->count(); ++i) {
         if (trap.test(102, [&] { return list->item(i)->isSelected(); })) {
@@ -255,7 +255,7 @@ void Form2::PushButton2_Click()
 // Change All: Change now, and the same answer for every later occurrence of the word in this run.
 void Form2::PushButton5_Click()
 {
-    ErrorTrap trap(location("PushButton5_Click"));
+    core::ErrorTrap trap(location("PushButton5_Click"));
     trap.run(100, [&] { strCorrection() = ui->Text1->text(); });
     trap.run(102, [] { g_cancel = false; });
     trap.run(104, [&] { m_forRestOfRun = true; });
@@ -265,7 +265,7 @@ void Form2::PushButton5_Click()
 // Ignore All: Ignore now, and for every later occurrence of the word in this run.
 void Form2::PushButton6_Click()
 {
-    ErrorTrap trap(location("PushButton6_Click"));
+    core::ErrorTrap trap(location("PushButton6_Click"));
     trap.run(100, [] { strCorrection() = QStringLiteral("\u00a7"); });
     trap.run(102, [] { g_cancel = false; });
     trap.run(104, [&] { m_forRestOfRun = true; });
@@ -276,7 +276,7 @@ void Form2::PushButton6_Click()
 // Ignore All does. A list that cannot be written is reported and the dialog stays open.
 void Form2::PushButton7_Click()
 {
-    ErrorTrap trap(location("PushButton7_Click"));
+    core::ErrorTrap trap(location("PushButton7_Click"));
     const QString word = m_word.isEmpty() ? ui->Text1->text() : m_word;
     if (!trap.run(100, [&] { word::AddToWordList(m_wordListPath, word); }))
         return;
@@ -323,4 +323,4 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace orv::correction
+} // namespace orv::gui

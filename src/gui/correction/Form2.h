@@ -18,7 +18,7 @@ namespace Ui {
 class Form2;
 }
 
-namespace orv::correction {
+namespace orv::gui {
 
 // The program-wide answer of the correction dialog: "" cancels the run, "§" ignores the word, any
 // other text is the replacement. The run stores the suspect word here before it shows the dialog.
@@ -29,7 +29,7 @@ QString &strCorrection();
 //
 // The cancel flag is set by Cancel and cleared only by Change, Ignore, Change All and Ignore All, so
 // a dialog closed without a button after an earlier Cancel (even in an earlier run) still cancels.
-class Form2 : public QDialog, public PointerOwner
+class Form2 : public QDialog, public core::PointerOwner
 {
     Q_OBJECT
 
@@ -90,11 +90,11 @@ private:
 
     std::unique_ptr<Ui::Form2> ui;
     std::optional<QCursor> m_handCursor;
-    int m_mousePointer = PointerDefault;
+    int m_mousePointer = core::PointerDefault;
     bool m_forRestOfRun = false;
     bool m_unloaded = false;
     QString m_word;
     QString m_wordListPath;
 };
 
-} // namespace orv::correction
+} // namespace orv::gui

@@ -6,20 +6,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-namespace orv::run {
+namespace orv::gui {
 
-DialogAnswer Form2CorrectionDialog::ask(const QString &word, const QStringList &suggestions,
-                                         const WordInContext &context)
+run::DialogAnswer Form2CorrectionDialog::ask(const QString &word, const QStringList &suggestions,
+                                         const run::WordInContext &context)
 {
-    using correction::strCorrection;
     strCorrection() = word; // [202]: what a window closed without a button hands back
-    correction::Form2 dialog; // loaded anew for each word; shown with no owner window
+    Form2 dialog; // loaded anew for each word; shown with no owner window
     dialog.lstLdMatches()->clear();
     dialog.lstLdMatches()->addItems(suggestions);
     dialog.Text1()->setText(word); // [224]
     dialog.setContext(word, context);
     DialogRunner::instance().exec(dialog); // [226]
-    return DialogAnswer{strCorrection(), dialog.forRestOfRun()};
+    return run::DialogAnswer{strCorrection(), dialog.forRestOfRun()};
 }
 
-} // namespace orv::run
+} // namespace orv::gui

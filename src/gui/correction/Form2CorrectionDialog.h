@@ -2,15 +2,15 @@
 
 #include "run/RunInterfaces.h"
 
-namespace orv::run {
+namespace orv::gui {
 
 // Asks through the correction dialog Form2: a window is loaded for the word, filled with the
 // suggestions and the word, shown modally through orv::Prompts, and the program-wide answer
 // strCorrection is read back once it has closed. Add to Dictionary answers as Ignore All does.
-class Form2CorrectionDialog : public CorrectionDialog
+class Form2CorrectionDialog : public run::CorrectionDialog
 {
 public:
-    DialogAnswer ask(const QString &word, const QStringList &suggestions, const WordInContext &context) override;
+    run::DialogAnswer ask(const QString &word, const QStringList &suggestions, const run::WordInContext &context) override;
 };
 
-} // namespace orv::run
+} // namespace orv::gui

@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-namespace orv {
+namespace orv::gui {
 
 namespace {
 constexpr int TwipsPerPixel = 15;
@@ -22,7 +22,7 @@ constexpr int ScrollDownFromRow = 365;
 } // namespace
 
 DocumentList::DocumentList(QWidget *parent)
-    : QTreeView(parent), m_dragIconPath(ProgramFolder() + PathSeparator + QStringLiteral("drag.ico"))
+    : QTreeView(parent), m_dragIconPath(core::ProgramFolder() + core::PathSeparator + QStringLiteral("drag.ico"))
 {
     setModel(&m_entries);
     setRootIsDecorated(false);
@@ -105,9 +105,9 @@ void DocumentList::mousePressEvent(QMouseEvent *event)
 
 void DocumentList::mouseMoveEvent(QMouseEvent *event)
 {
-    PointerOwner *owner = m_entries.pointerOwner();
+    core::PointerOwner *owner = m_entries.pointerOwner();
     if (owner && !isBusy())
-        owner->setMousePointer(PointerDefault);
+        owner->setMousePointer(core::PointerDefault);
     if (!m_dragActive) {
         QTreeView::mouseMoveEvent(event);
         return;
@@ -159,7 +159,7 @@ void DocumentList::keyPressEvent(QKeyEvent *event)
 
 void DocumentList::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (DroppedLocalPaths(event->mimeData()).isEmpty())
+    if (doclist::DroppedLocalPaths(event->mimeData()).isEmpty())
         event->ignore(); // shows the no-drop pointer
     else
         event->acceptProposedAction();
@@ -167,7 +167,7 @@ void DocumentList::dragEnterEvent(QDragEnterEvent *event)
 
 void DocumentList::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (DroppedLocalPaths(event->mimeData()).isEmpty())
+    if (doclist::DroppedLocalPaths(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
@@ -175,13 +175,13 @@ void DocumentList::dragMoveEvent(QDragMoveEvent *event)
 
 void DocumentList::dropEvent(QDropEvent *event)
 {
-    const QStringList paths = DroppedLocalPaths(event->mimeData());
+    const QStringList paths = doclist::DroppedLocalPaths(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    AddDroppedPaths(m_entries, paths);
+    doclist::AddDroppedPaths(m_entries, paths);
 }
 
-} // namespace orv
+} // namespace orv::gui

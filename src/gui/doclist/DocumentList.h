@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/MousePointer.h"
 #include "doclist/DocumentListModel.h"
 
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
-namespace orv {
-
-class PointerOwner;
+namespace orv::gui {
 
 // The document list widget (ListView1): one column showing the entries of its DocumentListModel.
 //
@@ -22,8 +21,8 @@ public:
     explicit DocumentList(QWidget *parent = nullptr);
 
     // The entries. The widget owns them; the logic below the window works on them alone.
-    DocumentListModel &entries() { return m_entries; }
-    const DocumentListModel &entries() const { return m_entries; }
+    doclist::DocumentListModel &entries() { return m_entries; }
+    const doclist::DocumentListModel &entries() const { return m_entries; }
 
     // The single column: header " Word File(s)", 7000 twips wide, not stretched to the list's
     // width. Entries too long for it lose the middle of their path, so the file name stays in view;
@@ -43,7 +42,7 @@ public:
 
     // The window whose pointer tells whether the program is busy (hourglass), and which the list
     // resets to the default pointer on mouse moves. Not owned; may be null (never busy).
-    void setPointerOwner(PointerOwner *owner) { m_entries.setPointerOwner(owner); }
+    void setPointerOwner(core::PointerOwner *owner) { m_entries.setPointerOwner(owner); }
     bool isBusy() const { return m_entries.isBusy(); }
 
     // Double-click / Delete key: removes the selected entry unless busy, empty or nothing selected.
@@ -73,10 +72,10 @@ private:
     void dragOver(const QPoint &viewportPos, int screenY);
     QCursor dragCursor() const;
 
-    DocumentListModel m_entries;
+    doclist::DocumentListModel m_entries;
     QString m_dragIconPath;
     bool m_dragActive = false;
     QPersistentModelIndex m_dragItem; // survives as "none" when its entry is removed
 };
 
-} // namespace orv
+} // namespace orv::gui

@@ -3,7 +3,7 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
-namespace orv {
+namespace orv::gui {
 
 QString ElidingComboBox::elided(const QString &text, const QFontMetrics &metrics, int width)
 {
@@ -33,4 +33,4 @@ void ElidingComboBox::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-} // namespace orv
+} // namespace orv::gui

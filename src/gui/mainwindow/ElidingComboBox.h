@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-namespace orv {
+namespace orv::gui {
 
 // A combo box whose closed face shortens a text too long for it with "…" instead of cutting it off
 // at the edge. A text of the form "Name - code" keeps its code whole and shortens the name, so
@@ -22,4 +22,4 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-} // namespace orv
+} // namespace orv::gui

@@ -33,7 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace orv {
+namespace orv::gui {
 
 namespace {
 const QString FormLoadLocation = QStringLiteral("in Trallivex2021/08/31.Form1.Form_Load ");
@@ -53,10 +53,10 @@ void EndProgramNow()
 Form1::Hooks Form1::defaultHooks()
 {
     Hooks hooks;
-    hooks.programFolder = ProgramFolder();
+    hooks.programFolder = core::ProgramFolder();
     hooks.randomDraw = DrawOneToHundred;
     hooks.recordSampleList = [](const QString &programFolder) { RecordSampleList(programFolder); };
-    hooks.desktopFolder = GetDesktopFolder;
+    hooks.desktopFolder = core::GetDesktopFolder;
     hooks.testWordInstance = word::TestWordInstance;
     hooks.endProgram = EndProgramNow;
     return hooks;
@@ -128,7 +128,7 @@ void Form1::connectHandlers()
                 if (m_capturingFailures)
                     m_capturedFailure = std::current_exception();
                 else
-                    MsgBox(DescribeException(std::current_exception()));
+                    core::MsgBox(core::DescribeException(std::current_exception()));
             }
         };
     };
@@ -145,13 +145,13 @@ void Form1::connectHandlers()
 
 void Form1::formLoad()
 {
-    ErrorTrap trap(FormLoadLocation);
+    core::ErrorTrap trap(FormLoadLocation);
     const QString folder = m_hooks.programFolder;
 
     trap.run(100, [&] { ApplySkin(*this, folder); });
 
-    const QString cursorPath = folder + PathSeparator + QStringLiteral("HAND-M.CUR");
-    if (trap.test(102, [&] { return FileExists(cursorPath); }))
+    const QString cursorPath = folder + core::PathSeparator + QStringLiteral("HAND-M.CUR");
+    if (trap.test(102, [&] { return core::FileExists(cursorPath); }))
         trap.run(104, [&] {
             m_customCursor = LoadCursorFile(cursorPath);
             setMousePointer(m_mousePointer);
@@ -160,26 +160,26 @@ void Form1::formLoad()
     trap.run(106, [&] { OpenHomePageByChance(folder, m_hooks.randomDraw); });
 
     // The samples are recorded while none are; a failed first attempt gets one more.
-    const auto noSnapshot = [] { return GetSetting(QStringLiteral("Snapshot"), QString()).isEmpty(); };
+    const auto noSnapshot = [] { return core::GetSetting(QStringLiteral("Snapshot"), QString()).isEmpty(); };
     if (trap.test(106, noSnapshot))
         trap.run(106, [&] { m_hooks.recordSampleList(folder); });
     if (trap.test(124, noSnapshot))
         trap.run(124, [&] { m_hooks.recordSampleList(folder); });
 
-    trap.run(126, [&] { setWindowTitle(QString::fromUtf16(ProductName)); });
+    trap.run(126, [&] { setWindowTitle(QString::fromUtf16(core::ProductName)); });
     trap.run(126, [&] {
         const QIcon icon = ApplicationIcon();
         setWindowIcon(icon);
         // Every other window (the correction dialog, message boxes) shows it too.
         QApplication::setWindowIcon(icon);
     });
-    trap.run(126, [] { SetAppTitle(); });
+    trap.run(126, [] { core::SetAppTitle(); });
 
     trap.run(128, [&] { ui->ListView1->SetUpColumn(); });
 
     // A stored mode that is no number takes the branch of the automatic mode.
     const bool automatic =
-        trap.test(132, [] { return ToNumber(GetSetting(QStringLiteral("Option"), QStringLiteral("1"))) == 2; });
+        trap.test(132, [] { return core::ToNumber(core::GetSetting(QStringLiteral("Option"), QStringLiteral("1"))) == 2; });
     if (automatic) {
         trap.run(134, [&] { setOptionValue(1, false); });
         trap.run(136, [&] { setOptionValue(2, true); });
@@ -189,12 +189,12 @@ void Form1::formLoad()
     }
 
     // The default is worked out first: without a desktop the stored folder is not applied either.
-    trap.run(142, [&] { setText1(GetSetting(QStringLiteral("Text1"), m_hooks.desktopFolder())); });
+    trap.run(142, [&] { setText1(core::GetSetting(QStringLiteral("Text1"), m_hooks.desktopFolder())); });
 
     trap.run(142, [&] { loadDictionaryChoice(); });
 
-    trap.run(144, [&] { setOptionValue(3, ToBoolean(GetSetting(QStringLiteral("Option3"), QStringLiteral("1")))); });
-    trap.run(146, [&] { setOptionValue(4, ToBoolean(GetSetting(QStringLiteral("Option4"), QStringLiteral("0")))); });
+    trap.run(144, [&] { setOptionValue(3, core::ToBoolean(core::GetSetting(QStringLiteral("Option3"), QStringLiteral("1")))); });
+    trap.run(146, [&] { setOptionValue(4, core::ToBoolean(core::GetSetting(QStringLiteral("Option4"), QStringLiteral("0")))); });
 
     // Off unless stored as on; a stored value that is no Boolean counts as off.
     trap.run(147, [&] { ui->Check1->setChecked(run::TrackChangesSetting()); });
@@ -263,12 +263,12 @@ void Form1::setText1(const QString &text)
 
 void Form1::Option1_Click()
 {
-    SaveSetting(QStringLiteral("Option"), QStringLiteral("1"));
+    core::SaveSetting(QStringLiteral("Option"), QStringLiteral("1"));
 }
 
 void Form1::Option2_Click()
 {
-    SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+    core::SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
 }
 
 void Form1::Option3_Click()
@@ -283,8 +283,8 @@ void Form1::Option4_Click()
 
 void Form1::storeOutputOptions()
 {
-    SaveSetting(QStringLiteral("Option3"), BoolText(ui->Option3->isChecked()));
-    SaveSetting(QStringLiteral("Option4"), BoolText(ui->Option4->isChecked()));
+    core::SaveSetting(QStringLiteral("Option3"), core::BoolText(ui->Option3->isChecked()));
+    core::SaveSetting(QStringLiteral("Option4"), core::BoolText(ui->Option4->isChecked()));
     ui->Frame2->setEnabled(ui->Option3->isChecked());
 }
 
@@ -295,7 +295,7 @@ void Form1::Check1_Click()
 
 void Form1::Text1_Change()
 {
-    SaveSetting(QStringLiteral("Text1"), ui->Text1->text());
+    core::SaveSetting(QStringLiteral("Text1"), ui->Text1->text());
 }
 
 void Form1::Text1_GotFocus()
@@ -305,20 +305,20 @@ void Form1::Text1_GotFocus()
 
 void Form1::PushButton4_Click()
 {
-    ErrorTrap trap(PushButton4Location);
+    core::ErrorTrap trap(PushButton4Location);
     QString result;
-    trap.run(100, [&] { m_lastOutputFolder = GetSetting(QStringLiteral("LastFolderDot"), QString()); });
+    trap.run(100, [&] { m_lastOutputFolder = core::GetSetting(QStringLiteral("LastFolderDot"), QString()); });
     trap.run(100, [&] {
-        result = Prompts::instance().pickFolder(QStringLiteral("Please select folder:"), m_lastOutputFolder);
+        result = core::Prompts::instance().pickFolder(QStringLiteral("Please select folder:"), m_lastOutputFolder);
     });
     if (trap.exitTest(102, [&] { return result.isEmpty(); }))
         return;
     trap.run(104, [&] {
         m_lastOutputFolder = result;
-        SaveSetting(QStringLiteral("LastFolderDot"), result);
+        core::SaveSetting(QStringLiteral("LastFolderDot"), result);
     });
-    if (trap.test(104, [&] { return !result.endsWith(PathSeparator); }))
-        trap.run(106, [&] { setText1(result + PathSeparator); });
+    if (trap.test(104, [&] { return !result.endsWith(core::PathSeparator); }))
+        trap.run(106, [&] { setText1(result + core::PathSeparator); });
     else
         trap.run(108, [&] { setText1(result); });
 }
@@ -327,7 +327,7 @@ void Form1::PushButton4_Click()
 
 void Form1::PushButton1_Click()
 {
-    AddFilesByDialog(ui->ListView1->entries());
+    doclist::AddFilesByDialog(ui->ListView1->entries());
 }
 void Form1::loadDictionaryChoice()
 {
@@ -337,7 +337,7 @@ void Form1::loadDictionaryChoice()
         ui->Combo1->addItem(word::DictionaryDisplayName(dictionary.code), dictionary.code);
     ui->Combo1->view()->setMinimumWidth(ui->Combo1->view()->sizeHintForColumn(0) + 24);
     const word::DictionaryChoice choice = word::ChooseDictionary(
-        GetSetting(QStringLiteral("Dictionary"), word::DefaultDictionaryCode()), installed);
+        core::GetSetting(QStringLiteral("Dictionary"), word::DefaultDictionaryCode()), installed);
     ui->Combo1->setCurrentIndex(ui->Combo1->findData(choice.code));
     ui->Combo1->setToolTip(ui->Combo1->currentText());
     if (!choice.note.isEmpty())
@@ -357,7 +357,7 @@ QString Form1::dictionaryCode() const
 void Form1::Combo1_Click()
 {
     ui->Combo1->setToolTip(ui->Combo1->currentText());
-    SaveSetting(QStringLiteral("Dictionary"), dictionaryCode());
+    core::SaveSetting(QStringLiteral("Dictionary"), dictionaryCode());
 }
 
 void Form1::installSpeller()
@@ -369,10 +369,10 @@ void Form1::installSpeller()
         const word::WordList list = word::ReadWordList(word::UserWordListPath(), true);
         const QString problems = word::DescribeProblems(list);
         if (!problems.isEmpty())
-            MsgBox(problems);
+            core::MsgBox(problems);
         words = list.words;
     } catch (...) {
-        MsgBox(DescribeException(std::current_exception()) + QStringLiteral(" The run goes on without it."));
+        core::MsgBox(core::DescribeException(std::current_exception()) + QStringLiteral(" The run goes on without it."));
     }
     const QString code = dictionaryCode().isEmpty() ? word::DefaultDictionaryCode() : dictionaryCode();
     try {
@@ -390,7 +390,7 @@ void Form1::PushButton2_Click()
     if (!m_run || !m_run->runActive())
         installSpeller();
     if (!m_run) {
-        run::WindowControls controls;
+        WindowControls controls;
         controls.listView1 = &ui->ListView1->entries();
         controls.pointer = this;
         controls.option2Value = [this] { return option2Value(); };
@@ -400,23 +400,23 @@ void Form1::PushButton2_Click()
         controls.check1Value = [this] { return check1Value(); };
         controls.setProgressValue = [this](int value) { setProgressValue(value); };
         controls.setProgressText = [this](const QString &text) { setProgressText(text); };
-        m_run = std::make_unique<run::WindowFrontEnd>(std::move(controls));
+        m_run = std::make_unique<WindowFrontEnd>(std::move(controls));
     }
     m_run->PushButton2_Click();
 }
 void Form1::PushButton3_Click()
 {
-    ClearList(ui->ListView1->entries(), *this);
+    doclist::ClearList(ui->ListView1->entries(), *this);
 }
 
 void Form1::PushButton5_Click()
 {
-    AddFolderByExtension(ui->ListView1->entries(), *this);
+    doclist::AddFolderByExtension(ui->ListView1->entries(), *this);
 }
 
 void Form1::PushButton6_Click()
 {
-    ErrorTrap trap(QString::fromUtf16(LoadSamplesLocation));
+    core::ErrorTrap trap(QString::fromUtf16(LoadSamplesLocation));
     trap.run(100, [&] { LoadSampleFiles(ui->ListView1->entries(), m_hooks.programFolder); });
 }
 
@@ -485,9 +485,9 @@ int Form1::mousePointer() const
 void Form1::setMousePointer(int value)
 {
     m_mousePointer = value;
-    if (value == PointerHourglass)
+    if (value == core::PointerHourglass)
         setCursor(Qt::WaitCursor);
-    else if (value == PointerCustom && m_customCursor)
+    else if (value == core::PointerCustom && m_customCursor)
         setCursor(*m_customCursor);
     else
         setCursor(Qt::ArrowCursor);
@@ -515,13 +515,13 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 int RunMainWindow(QApplication &app)
 {
     Form1 form;
-    SetMainPointerOwner(&form);
+    core::SetMainPointerOwner(&form);
     form.formLoad();
-    AddCommandLinePaths(form.listView1()->entries(), app.arguments().mid(1), QDir::currentPath());
+    doclist::AddCommandLinePaths(form.listView1()->entries(), app.arguments().mid(1), QDir::currentPath());
     form.show();
     const int code = app.exec();
-    SetMainPointerOwner(nullptr);
+    core::SetMainPointerOwner(nullptr);
     return code;
 }
 
-} // namespace orv
+} // namespace orv::gui

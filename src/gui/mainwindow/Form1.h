@@ -19,13 +19,11 @@ namespace Ui {
 class Form1;
 }
 
-namespace orv {
+namespace orv::gui {
 
 class DocumentList;
 class HandPointerFeedback;
-namespace run {
 class WindowFrontEnd;
-}
 
 // Ends the program at once: no window closes, no loop runs on. Every setting and every saved
 // document is already on disk (settings are written when they change, documents atomically).
@@ -33,7 +31,7 @@ class WindowFrontEnd;
 
 // The main window. Start-up (formLoad) runs before the window is first shown; closing the window
 // ends the program. The window owns the document list, the option controls and the progress bar.
-class Form1 : public QWidget, public PointerOwner
+class Form1 : public QWidget, public core::PointerOwner
 {
     Q_OBJECT
 
@@ -126,16 +124,16 @@ private:
 
     std::unique_ptr<Ui::Form1> ui;
     Hooks m_hooks;
-    int m_mousePointer = PointerDefault;
+    int m_mousePointer = core::PointerDefault;
     std::optional<QCursor> m_customCursor;
     QString m_lastOutputFolder;
     HandPointerFeedback *m_pointerFeedback = nullptr; // child object
     bool m_capturingFailures = false;
     std::exception_ptr m_capturedFailure;
-    std::unique_ptr<run::WindowFrontEnd> m_run; // "Start Checking": the spell-check run over this window
+    std::unique_ptr<WindowFrontEnd> m_run; // "Start Checking": the spell-check run over this window
 };
 
 // Creates the main window, runs its start-up, shows it and runs the event loop.
 int RunMainWindow(QApplication &app);
 
-} // namespace orv
+} // namespace orv::gui

@@ -2,7 +2,7 @@
 
 #include <QProgressBar>
 
-namespace orv {
+namespace orv::gui {
 
 // A progress bar whose text line shows a status text exactly as given (QProgressBar's format
 // would expand "%" sequences in file names).
@@ -26,4 +26,4 @@ private:
     QString m_statusText = QStringLiteral("Progress Bar");
 };
 
-} // namespace orv
+} // namespace orv::gui

@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QUrl>
 
-namespace orv {
+namespace orv::gui {
 
 namespace {
 
@@ -18,14 +18,14 @@ constexpr char16_t SampleSeparator = u'|';
 void checkScrambleLength(qsizetype length)
 {
     if (length > ScrambleLimit)
-        throw Failure(QStringLiteral("Overflow"), 6);
+        throw core::Failure(QStringLiteral("Overflow"), 6);
 }
 
 QByteArray keyCodes(const QString &key)
 {
     const QByteArray codes = key.toUtf8();
     if (codes.isEmpty())
-        throw Failure(QStringLiteral("The scrambling key is empty"), 5);
+        throw core::Failure(QStringLiteral("The scrambling key is empty"), 5);
     return codes;
 }
 
@@ -33,7 +33,7 @@ QByteArray keyCodes(const QString &key)
 
 QString SamplesFolder(const QString &programFolder)
 {
-    return programFolder + PathSeparator + QStringLiteral("Samples");
+    return programFolder + core::PathSeparator + QStringLiteral("Samples");
 }
 
 QString ScrambleText(const QString &text, const QString &key)
@@ -75,17 +75,17 @@ QString UnscrambleText(const QString &text, const QString &key)
 void RecordSampleList(const QString &programFolder)
 {
     const QString folder = SamplesFolder(programFolder);
-    const QStringList names = GetFilesInFolder(folder, QStringLiteral("*.*"));
+    const QStringList names = doclist::GetFilesInFolder(folder, QStringLiteral("*.*"));
     QString sampleList;
     for (const QString &name : names)
-        sampleList += folder + PathSeparator + name + SampleSeparator;
+        sampleList += folder + core::PathSeparator + name + SampleSeparator;
     if (!sampleList.isEmpty())
         sampleList.chop(1);
     checkScrambleLength(sampleList.size());
-    SaveSetting(QStringLiteral("Snapshot"), ScrambleText(sampleList, QString::fromUtf16(SampleListKey)));
+    core::SaveSetting(QStringLiteral("Snapshot"), ScrambleText(sampleList, QString::fromUtf16(SampleListKey)));
 }
 
-bool IsInList(const DocumentListModel &list, const QString &text)
+bool IsInList(const doclist::DocumentListModel &list, const QString &text)
 {
     bool found = false;
     for (int i = 1; i <= list.count(); ++i) {
@@ -95,21 +95,21 @@ bool IsInList(const DocumentListModel &list, const QString &text)
     return found;
 }
 
-void LoadSampleFiles(DocumentListModel &list, const QString &programFolder)
+void LoadSampleFiles(doclist::DocumentListModel &list, const QString &programFolder)
 {
-    const QString stored = GetSetting(QStringLiteral("Snapshot"), QStringLiteral("False"));
+    const QString stored = core::GetSetting(QStringLiteral("Snapshot"), QStringLiteral("False"));
     const QString sampleList = UnscrambleText(stored, QString::fromUtf16(SampleListKey));
     const QStringList parts = sampleList.isEmpty() ? QStringList() : sampleList.split(SampleSeparator);
     for (const QString &path : parts) {
-        if (FileExists(path) && !IsInList(list, path))
+        if (core::FileExists(path) && !IsInList(list, path))
             list.AddDocument(path);
     }
-    const MsgAnswer answer = Prompts::instance().message(
+    const core::MsgAnswer answer = core::Prompts::instance().message(
         QStringLiteral("Would you like this software to open the folder where these sample files are stored "
                        "(so that you can view them before working with them)?"),
-        QString(), MsgButtons::YesNo, MsgIcon::None);
-    if (answer == MsgAnswer::Yes)
-        Prompts::instance().openUrl(QUrl::fromLocalFile(SamplesFolder(programFolder) + PathSeparator));
+        QString(), core::MsgButtons::YesNo, core::MsgIcon::None);
+    if (answer == core::MsgAnswer::Yes)
+        core::Prompts::instance().openUrl(QUrl::fromLocalFile(SamplesFolder(programFolder) + core::PathSeparator));
 }
 
-} // namespace orv
+} // namespace orv::gui
