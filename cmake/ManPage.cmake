@@ -2,7 +2,7 @@
 #   cmake -DHELP2MAN=... -DPROGRAM=... -DINCLUDE=... -DOUTPUT=... -P ManPage.cmake
 # help2man does the conversion; this script then gives each line of the description its own
 # paragraph, moves the exit statuses into an EXIT STATUS section and drops the build machine's
-# number of cores from the --jobs default.
+# number of cores from the --jobs default. The exit statuses are separated by ";".
 execute_process(
   COMMAND ${HELP2MAN} --no-info --section=1 --include=${INCLUDE} ${PROGRAM}
   OUTPUT_VARIABLE page
@@ -11,7 +11,7 @@ if(NOT status EQUAL 0 OR page STREQUAL "")
   message(FATAL_ERROR "help2man failed on ${PROGRAM} (${status})")
 endif()
 
-string(REGEX REPLACE "the number of cores,[ \n]+[0-9]+\\)" "the number of cores)" page "${page}")
+string(REGEX REPLACE "CPU[ \n]+limit:[ \n]+here[ \n]+[0-9]+\\." "CPU limit." page "${page}")
 
 # The description: one paragraph per line of the help's text.
 string(FIND "${page}" ".SH DESCRIPTION\n" start)
@@ -27,7 +27,7 @@ if(start GREATER -1 AND end GREATER start)
     set(statuses "${CMAKE_MATCH_2}")
     string(REPLACE "${CMAKE_MATCH_0}" "\n" description "${description}")
     string(REGEX REPLACE "\\.$" "" statuses "${statuses}")
-    string(REGEX MATCHALL "[0-9]+ [^,]+" items "${statuses}")
+    string(REGEX MATCHALL "[0-9]+ [^;]+" items "${statuses}")
     if(items)
       foreach(item ${items})
         string(REGEX REPLACE "^([0-9]+) (.*)$" ".TP\n\\\\fB\\1\\\\fR\n\\2\n" entry "${item}")

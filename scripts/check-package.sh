@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it into a fresh Debian 12 (bookworm) system made with mmdebstrap
-# (or debootstrap), and runs the installed orvanite-batch there: --version, and a run over the installed
-# samples. Run by hand as root (make test does not run it); it needs a Debian mirror.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the two Debian packages, checks them with lintian (when installed), installs the command-line
+# package orvanite-batch alone into a fresh Debian 12 (bookworm) system made with mmdebstrap (or
+# debootstrap), and runs it there: --version, --list-dictionaries and a run over a few documents; no GUI
+# library may have come along. Run by hand as root (make test does not run it); it needs a Debian mirror.
 #
 #   scripts/check-package.sh [BUILD_DIR]        (default: build)
 #   MIRROR=http://deb.debian.org/debian  KEEP=1 (keep the chroot)  RECOMMENDS=1 (install LibreOffice too)
@@ -14,22 +16,21 @@ source_dir=$(dirname "$here")
 if [ "${1:-}" = "--inside" ]; then
     set -x
     orvanite-batch --version
-    readlink -f /usr/bin/orvanite /usr/bin/orvanite-batch
-    ls /usr/lib/orvanite /usr/lib/orvanite/Samples
+    orvanite-batch --list-dictionaries
+    readlink -f /usr/bin/orvanite-batch
     man -w orvanite-batch 2>/dev/null || ls -l /usr/share/man/man1/orvanite-batch.1.gz
+    ls /usr/share/doc/orvanite-batch /usr/share/bash-completion/completions/orvanite-batch
+    gui=$(dpkg-query -W -f='${Package}\n' | grep -E '^(libqt6gui|libqt6widgets|libgl1|libx11-6|libxcb1|libegl1)' || true)
     out=$(mktemp -d)
     status=0
-    orvanite-batch --jobs 2 --output "$out/checked" --report "$out/report.csv" /usr/lib/orvanite/Samples || status=$?
+    orvanite-batch --jobs 0 --output "$out/checked" --report "$out/report.csv" /tmp/documents || status=$?
     echo "orvanite-batch exit status: $status"
     ls -l "$out/checked"
     echo "report: $(($(wc -l <"$out/report.csv") - 1)) rows; the first ones:"
     head -n 6 "$out/report.csv"
-    # The window program starts (without a screen) and stays up until it is stopped.
-    gui=0
-    QT_QPA_PLATFORM=offscreen timeout 10 orvanite || gui=$?
-    echo "orvanite under the offscreen platform: $( [ $gui -eq 124 ] && echo 'still running after 10 s' || echo "ended with $gui")"
     set +x
-    [ "$status" -eq 0 ] && [ "$gui" -eq 124 ]
+    [ -z "$gui" ] || { echo "GUI libraries came with orvanite-batch: $gui"; exit 1; }
+    [ "$status" -eq 0 ]
     exit
 fi
 
@@ -39,12 +40,20 @@ mirror=${MIRROR:-http://deb.debian.org/debian}
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j2
-rm -f "$build"/orvanite_*.deb
+rm -f "$build"/orvanite_*.deb "$build"/orvanite-batch_*.deb
 (cd "$build" && cpack -G DEB)
-deb=$(ls "$build"/orvanite_*.deb)
-echo "== $deb"
-dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
+deb=$(ls "$build"/orvanite-batch_*.deb)
+for package in "$deb" "$build"/orvanite_*.deb; do
+    echo "== $package"
+    dpkg-deb --info "$package"
+    dpkg-deb --contents "$package"
+done
+if command -v lintian >/dev/null; then
+    echo "== lintian"
+    lintian --fail-on error "$deb" "$build"/orvanite_*.deb
+else
+    echo "== lintian is not installed (apt-get install lintian): the packages are not linted"
+fi
 
 root=$(mktemp -d /tmp/orvanite-chroot-XXXXXX)
 mounted=()
@@ -72,6 +81,8 @@ done
 echo "== installing the package and what it depends on"
 cp "$deb" "$root/tmp/"
 cp "$0" "$root/tmp/check-package.sh"
+mkdir -p "$root/tmp/documents"
+cp "$source_dir"/resources/program/Samples/*.docx "$root/tmp/documents/"
 recommends=--no-install-recommends
 [ -n "${RECOMMENDS:-}" ] && recommends=
 chroot "$root" apt-get update -qq

@@ -19,11 +19,12 @@ QString clockText(qint64 seconds)
 
 } // namespace
 
-BatchConsole::Style BatchConsole::styleFor(std::FILE *stream, bool quiet)
+BatchConsole::Style BatchConsole::styleFor(std::FILE *stream, const QString &term, bool quiet)
 {
     if (quiet)
         return Style::Quiet;
-    return ::isatty(::fileno(stream)) ? Style::Bar : Style::Lines;
+    const bool escapeCodes = !term.isEmpty() && term != QStringLiteral("dumb");
+    return escapeCodes && ::isatty(::fileno(stream)) ? Style::Bar : Style::Lines;
 }
 
 BatchConsole::BatchConsole(std::FILE *stream, Style style) : m_stream(stream), m_style(style)
@@ -37,6 +38,7 @@ void BatchConsole::start(int total)
     const std::lock_guard lock(m_mutex);
     m_total = total;
     m_finished = 0;
+    m_ended = false;
     m_clock.start();
     if (m_style == Style::Bar)
         drawBar();
@@ -46,7 +48,7 @@ void BatchConsole::documentFinished(const QString &document, const QString &done
 {
     const std::lock_guard lock(m_mutex);
     ++m_finished;
-    if (m_style == Style::Bar)
+    if (barRunning())
         drawBar();
     else if (m_style == Style::Lines)
         writeLine(QStringLiteral("[%1/%2] %3: %4").arg(m_finished).arg(m_total).arg(document, done));
@@ -57,7 +59,7 @@ void BatchConsole::failure(const QString &subject, const QString &cause)
     const std::lock_guard lock(m_mutex);
     clearBar();
     writeLine(QStringLiteral("orvanite-batch: ") + subject + QStringLiteral(": ") + cause);
-    if (m_style == Style::Bar && m_total > 0)
+    if (barRunning())
         drawBar();
 }
 
@@ -68,13 +70,14 @@ void BatchConsole::note(const QString &text)
         return;
     clearBar();
     writeLine(text);
-    if (m_style == Style::Bar && m_total > 0)
+    if (barRunning())
         drawBar();
 }
 
 void BatchConsole::finish()
 {
     const std::lock_guard lock(m_mutex);
+    m_ended = true; // what comes now (the summary) goes below the bar, which stays as it is
     if (m_barShown) {
         std::fputc('\n', m_stream);
         std::fflush(m_stream);
@@ -113,6 +116,11 @@ void BatchConsole::drawBar()
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_stream);
     std::fflush(m_stream);
     m_barShown = true;
+}
+
+bool BatchConsole::barRunning() const
+{
+    return m_style == Style::Bar && m_total > 0 && !m_ended;
 }
 
 void BatchConsole::clearBar()

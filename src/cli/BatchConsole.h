@@ -16,8 +16,9 @@ class BatchConsole
 public:
     enum class Style { Bar, Lines, Quiet };
 
-    // Bar on a terminal, Lines otherwise, Quiet when quiet is set.
-    static Style styleFor(std::FILE *stream, bool quiet);
+    // Bar on a terminal whose TERM is set and not "dumb" (the bar needs its escape codes), Lines
+    // otherwise, Quiet when quiet is set.
+    static Style styleFor(std::FILE *stream, const QString &term, bool quiet);
 
     BatchConsole(std::FILE *stream, Style style);
     ~BatchConsole();
@@ -32,7 +33,7 @@ public:
     void failure(const QString &subject, const QString &cause);
     // A plain message line, shown unless quiet.
     void note(const QString &text);
-    // Ends the bar (if any) with a line break.
+    // Ends the bar (if any) with a line break; later lines go below it and it is not drawn again.
     void finish();
 
     int finished() const;
@@ -41,6 +42,7 @@ private:
     void writeLine(const QString &line);
     void drawBar();
     void clearBar();
+    bool barRunning() const;
 
     std::FILE *m_stream;
     Style m_style;
@@ -48,6 +50,7 @@ private:
     int m_total = 0;
     int m_finished = 0;
     bool m_barShown = false;
+    bool m_ended = false; // finish() was called
     QElapsedTimer m_clock;
 };
 

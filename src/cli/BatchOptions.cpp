@@ -26,8 +26,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                        "/usr/share/hunspell and /usr/share/myspell/dicts.\n"
                        "Files left out for their names (folders with \"?\" or line breaks, bytes that are not UTF-8) or paths, and "
                        "files that are not regular files, are reported as skipped.\n"
-                       "Exit status: 0 every document checked (and saved), 1 a document failed or was skipped (or a word list had lines that could not be used), "
-                       "2 usage error."));
+                       "Exit status: 0 every document checked (and saved); 1 some documents failed or were skipped (or a word list had lines that could not be used) "
+                       "and all others were done (each with its row in the report): nothing to retry; 2 usage error or no dictionary; "
+                       "75 the run could not finish (interrupted or the output folder or the report not writable): try it again with --resume."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -53,15 +54,31 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                          QStringLiteral("Leaves out the user's own word list (%1).")
                                              .arg(QStringLiteral("~/.config/Quenmark/Orvanite.words")));
     const QCommandLineOption report(QStringLiteral("report"),
-                                    QStringLiteral("Writes one row per suspect word to FILE: JSON when FILE ends in "
-                                                   ".json, CSV otherwise."),
+                                    QStringLiteral("Writes one row per suspect word, and one per document that failed or "
+                                                   "was skipped, to FILE as the run goes: a JSON array when FILE ends in "
+                                                   ".json, JSON Lines for .jsonl, CSV otherwise; - for standard output."),
                                     QStringLiteral("FILE"));
+    const QCommandLineOption resume(QStringLiteral("resume"),
+                                    QStringLiteral("Goes on with an interrupted run of the same command: the documents "
+                                                   "the --report FILE has rows for are not checked again, and the new "
+                                                   "rows are appended to it."));
+    const QCommandLineOption filesFrom(QStringLiteral("files-from"),
+                                       QStringLiteral("Also checks the documents and folders listed in FILE, one a line "
+                                                      "(- reads standard input)."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption nul({QStringLiteral("0"), QStringLiteral("null")},
+                                 QStringLiteral("The --files-from list is separated by NUL characters (find -print0)."));
+    const QCommandLineOption listDictionaries(QStringLiteral("list-dictionaries"),
+                                              QStringLiteral("Lists the dictionaries found (code, language, folder; "
+                                                             "separated by tabs) and exits."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("Checks every document but writes none (only the report)."));
     const QCommandLineOption jobs({QStringLiteral("j"), QStringLiteral("jobs")},
-                                  QStringLiteral("Checks N documents at once (default: the number of cores, %1).")
+                                  QStringLiteral("Checks N documents at once; 0 (the default) takes the number of "
+                                                 "cores this process may use, after its CPU affinity and its "
+                                                 "container's CPU limit: here %1.")
                                       .arg(defaultJobs),
-                                  QStringLiteral("N"), QString::number(defaultJobs));
+                                  QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Shows no progress; failures are still shown."));
     const QCommandLineOption shard(QStringLiteral("shard"),
@@ -83,8 +100,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                     QStringLiteral("The author of the tracked changes (default: the \"Author\" "
                                                    "setting, else Orvanite)."),
                                     QStringLiteral("NAME"));
-    parser.addOptions({help, version, output, inPlace, ext, lang, words, noUserWords, report, dryRun, jobs, quiet, shard, cache, noCache,
-                       trackChanges, author});
+    parser.addOptions({help, version, listDictionaries, output, inPlace, ext, lang, words, noUserWords, report, resume,
+                       filesFrom, nul, dryRun, jobs, quiet, shard, cache, noCache, trackChanges, author});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -106,9 +123,20 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
         return result;
     }
 
+    if (parser.isSet(listDictionaries)) {
+        result.action = ParsedCommandLine::Action::ListDictionaries;
+        return result;
+    }
+
     BatchOptions &options = result.options;
     options.paths = parser.positionalArguments();
-    if (options.paths.isEmpty())
+    options.filesFrom = parser.value(filesFrom);
+    if (parser.isSet(filesFrom) && options.filesFrom.isEmpty())
+        return usageError(QStringLiteral("--files-from needs a file name, or - for standard input."));
+    options.nulSeparated = parser.isSet(nul);
+    if (options.nulSeparated && !parser.isSet(filesFrom))
+        return usageError(QStringLiteral("-0 goes with --files-from."));
+    if (options.paths.isEmpty() && !parser.isSet(filesFrom))
         return usageError(QStringLiteral("No document or folder given."));
 
     options.inPlace = parser.isSet(inPlace);
@@ -136,11 +164,19 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     options.reportPath = parser.value(report);
     if (parser.isSet(report) && options.reportPath.isEmpty())
         return usageError(QStringLiteral("--report needs a file name."));
+    options.resume = parser.isSet(resume);
+    if (options.resume && options.reportPath.isEmpty())
+        return usageError(QStringLiteral("--resume goes with --report FILE: the report of the run to go on with."));
+    if (options.resume && options.reportPath == QStringLiteral("-"))
+        return usageError(QStringLiteral("--resume needs a report file, not standard output."));
 
     bool jobsOk = false;
     options.jobs = parser.value(jobs).toInt(&jobsOk);
-    if (!jobsOk || options.jobs < 1)
-        return usageError(QStringLiteral("--jobs needs a whole number of 1 or more, not \"%1\".").arg(parser.value(jobs)));
+    if (!jobsOk || options.jobs < 0)
+        return usageError(QStringLiteral("--jobs needs a whole number of 0 (automatic) or more, not \"%1\".")
+                              .arg(parser.value(jobs)));
+    if (options.jobs == 0)
+        options.jobs = std::max(1, defaultJobs);
 
     if (parser.isSet(shard)) {
         const std::optional<Shard> share = Shard::parse(parser.value(shard));

@@ -19,7 +19,10 @@ struct BatchOptions
     QString language = QStringLiteral("en_US");
     QStringList wordLists; // --words, in the order given
     bool userWords = true; // false with --no-user-words
-    QString reportPath;  // --report; "" writes no report
+    QString reportPath;  // --report; "" writes no report, "-" writes to standard output
+    bool resume = false; // --resume: go on from the report of an interrupted run
+    QString filesFrom;   // --files-from: more paths, one a line ("-": standard input); "" for none
+    bool nulSeparated = false; // -0: the --files-from list is separated by NUL characters
     bool dryRun = false;
     int jobs = 1;
     bool quiet = false;
@@ -36,7 +39,7 @@ struct BatchOptions
 // The outcome of reading a command line.
 struct ParsedCommandLine
 {
-    enum class Action { Run, ShowHelp, ShowVersion, UsageError };
+    enum class Action { Run, ShowHelp, ShowVersion, ListDictionaries, UsageError };
 
     Action action = Action::UsageError;
     BatchOptions options;
@@ -45,7 +48,7 @@ struct ParsedCommandLine
 };
 
 // Reads the arguments (the program name first, as in QCoreApplication::arguments()).
-// defaultJobs is what --jobs defaults to (the number of cores).
+// defaultJobs is what --jobs defaults to, and what --jobs 0 means (the cores this process may use).
 ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs);
 
 // The short text printed after a usage error.

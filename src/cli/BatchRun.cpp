@@ -4,6 +4,8 @@
 #include "cli/BatchWorker.h"
 #include "cli/InputDocuments.h"
 #include "cli/Interrupt.h"
+#include "cli/FileList.h"
+#include "cli/ReportFile.h"
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
 #include "core/ProcessFolders.h"
@@ -23,6 +25,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -60,17 +63,6 @@ QString documentInFolder(const QStringList &documents, const QString &path)
 }
 
 } // namespace
-
-bool BatchRun::writeReport()
-{
-    try {
-        WriteReport(m_options.reportPath, m_rows);
-        return true;
-    } catch (...) {
-        m_console.failure(m_options.reportPath, core::DescribeException(std::current_exception()));
-        return false;
-    }
-}
 
 BatchRun::BatchRun(BatchOptions options, BatchConsole &console) : m_options(std::move(options)), m_console(console)
 {
@@ -133,8 +125,20 @@ int BatchRun::execute()
     }
     word::Speller::setDefault(word::Speller::withWords(speller, words));
 
-    const CollectedDocuments collected =
-        CollectDocuments(m_options.paths, m_options.extension, m_options.undecodablePaths);
+    // The paths: those on the command line, then those of --files-from.
+    QStringList paths = m_options.paths;
+    if (!m_options.filesFrom.isEmpty()) {
+        try {
+            const FileList list = ReadFileList(m_options.filesFrom, m_options.nulSeparated);
+            paths += list.paths;
+            m_options.undecodablePaths.insert(list.undecodable);
+        } catch (...) {
+            m_console.failure(QStringLiteral("--files-from ") + m_options.filesFrom,
+                              core::DescribeException(std::current_exception()));
+            return ExitCannotFinish;
+        }
+    }
+    const CollectedDocuments collected = CollectDocuments(paths, m_options.extension, m_options.undecodablePaths);
     if (!m_options.inPlace) {
         // Writing into a document's own folder would replace the original: that takes --in-place.
         const QString ownFolderOf = documentInFolder(collected.documents, m_options.outputFolder);
@@ -147,28 +151,72 @@ int BatchRun::execute()
         }
         if (!QDir().mkpath(m_options.outputFolder)) {
             m_console.failure(m_options.outputFolder, QStringLiteral("The output folder cannot be made."));
-            return ExitUsage;
+            return ExitCannotFinish;
+        }
+        if (!m_options.dryRun && ::access(QFile::encodeName(m_options.outputFolder).constData(), W_OK | X_OK) != 0) {
+            m_console.failure(m_options.outputFolder, QStringLiteral("The output folder is not writable."));
+            return ExitCannotFinish;
         }
     }
+
+    // The report, written as the run goes; with --resume, what an earlier run wrote is kept, and the
+    // documents it lists are done.
+    std::unique_ptr<ReportFile> report;
+    if (!m_options.reportPath.isEmpty()) {
+        try {
+            report = std::make_unique<ReportFile>(m_options.reportPath, m_options.resume);
+        } catch (const ReportNotResumable &failure) {
+            m_console.failure(QStringLiteral("--resume"), failure.description());
+            return ExitUsage;
+        } catch (...) {
+            m_console.failure(m_options.reportPath, core::DescribeException(std::current_exception()));
+            return ExitCannotFinish;
+        }
+    }
+    const QSet<QString> done =
+        report ? QSet<QString>(report->documentsDone().cbegin(), report->documentsDone().cend()) : QSet<QString>();
+    if (m_options.resume)
+        m_console.note(QStringLiteral("Resuming: %1 documents are in the report already.").arg(done.size()));
+    bool reportFailed = false;
+    auto appendNow = [&](const QList<ReportRow> &rows) {
+        if (!report || reportFailed)
+            return;
+        try {
+            report->append(rows);
+        } catch (...) {
+            m_console.failure(m_options.reportPath, core::DescribeException(std::current_exception()));
+            reportFailed = true;
+        }
+    };
+    // A SIGTERM ends the program without returning here: it closes the report first.
+    SetStopCleanup([file = report.get()] {
+        if (file)
+            file->close();
+    });
+    struct StopCleanupReset {
+        ~StopCleanupReset() { SetStopCleanup({}); }
+    } stopCleanupReset;
 
     for (const QString &error : collected.errors)
         m_console.failure(QStringLiteral("cannot search folder"), error);
     // Every file left out for a reason the user should hear of: one line and one report row each.
     // With --shard, each share reports those that fall in it.
     int skippedInShare = 0;
+    QList<ReportRow> decided; // the rows of documents not checked, known before the run starts
     for (const SkippedDocument &skipped : collected.skipped) {
         if (!m_options.shard.contains(skipped.relativePath))
             continue;
         ++skippedInShare;
         m_console.failure(skipped.document, QStringLiteral("not checked: ") + skipped.reason);
-        m_rows.append(ReportRow::skipped(skipped.document, skipped.reason));
+        if (!done.contains(skipped.document))
+            decided.append(ReportRow::skipped(skipped.document, skipped.reason));
     }
     bool anyFailure = !collected.errors.isEmpty() || skippedInShare > 0 || listProblem;
     if (collected.documents.isEmpty()) {
-        if (!m_options.reportPath.isEmpty() && skippedInShare > 0)
-            writeReport();
-        m_console.failure(m_options.paths.join(u' '), QStringLiteral("No documents found."));
-        return ExitSomeFailed;
+        appendNow(decided);
+        m_rows += decided;
+        m_console.failure(paths.join(u' '), QStringLiteral("No documents found."));
+        return reportFailed ? ExitCannotFinish : ExitSomeFailed;
     }
 
     // Two documents that would be saved to the same file: the first one wins, the later ones are not
@@ -178,6 +226,7 @@ int BatchRun::execute()
     QStringList toCheck;
     QHash<QString, QString> firstForOutput;
     int inShare = 0;
+    int doneBefore = 0;
     for (qsizetype i = 0; i < collected.documents.size(); ++i) {
         const QString &document = collected.documents.at(i);
         const bool mine = m_options.shard.contains(collected.relativePaths.at(i));
@@ -186,15 +235,21 @@ int BatchRun::execute()
         const auto first = firstForOutput.constFind(sameFileKey(output));
         if (first != firstForOutput.constEnd()) {
             if (mine) {
-                m_console.failure(document,
-                                  QStringLiteral("Not checked: %1 would be saved to %2 as well.").arg(*first, output));
+                const QString cause = QStringLiteral("Not checked: %1 would be saved to %2 as well.").arg(*first, output);
+                m_console.failure(document, cause);
                 m_failed.append(document);
                 anyFailure = true;
+                if (!done.contains(document))
+                    decided.append(ReportRow::skipped(document, cause));
             }
             continue;
         }
         firstForOutput.insert(sameFileKey(output), document);
-        if (mine)
+        if (!mine)
+            continue;
+        if (done.contains(document))
+            ++doneBefore;
+        else
             toCheck.append(document);
     }
     if (!m_options.shard.isWhole())
@@ -203,6 +258,10 @@ int BatchRun::execute()
                            .arg(m_options.shard.count)
                            .arg(inShare)
                            .arg(collected.documents.size()));
+    appendNow(decided);
+    m_rows += decided;
+    if (reportFailed)
+        return ExitCannotFinish;
 
     BatchQueue queue(toCheck);
     const int workerCount = std::max(1, std::min(m_options.jobs, int(toCheck.size())));
@@ -216,7 +275,7 @@ int BatchRun::execute()
         tempFolder = run::TempFolder();
     } catch (...) {
         m_console.failure(QStringLiteral("TEMP"), core::DescribeException(std::current_exception()));
-        return ExitUsage;
+        return ExitCannotFinish;
     }
     const QString workingFolderPrefix = QStringLiteral("orvanite-batch");
     core::RemoveStaleProcessFolders(tempFolder, workingFolderPrefix);
@@ -230,7 +289,7 @@ int BatchRun::execute()
         if (!folder->isValid()) {
             m_console.failure(tempFolder,
                               QStringLiteral("Cannot make a working folder: %1").arg(folder->errorString()));
-            return ExitUsage;
+            return ExitCannotFinish;
         }
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
@@ -238,14 +297,22 @@ int BatchRun::execute()
         workingFolders.push_back(std::move(folder));
     }
 
-    // A SIGTERM ends the program without running the folders' destructors.
-    SetStopCleanup([folderPaths] {
+    // Each document's rows go to the report as soon as it and those before it are finished. A report
+    // that cannot be written stops the run after the documents being checked.
+    OrderedReport ordered(report.get(), int(toCheck.size()), [this, &queue](const QString &cause) {
+        m_console.failure(m_options.reportPath, cause);
+        queue.stop();
+    });
+    queue.setFinishedListener([&ordered](int position, const DocumentResult &result) {
+        ordered.finished(position, result.rows);
+    });
+    // A SIGTERM ends the program without running the folders' destructors; the report gets the rows
+    // of every finished document and is closed.
+    SetStopCleanup([folderPaths, &ordered] {
+        ordered.flushAndClose();
         for (const QString &path : folderPaths)
             QDir(path).removeRecursively();
     });
-    struct StopCleanupReset {
-        ~StopCleanupReset() { SetStopCleanup({}); }
-    } stopCleanupReset;
     m_console.start(int(toCheck.size()));
     if (workerCount == 1) {
         workers.front()->work();
@@ -256,16 +323,21 @@ int BatchRun::execute()
         for (std::thread &thread : threads)
             thread.join();
     }
-    HoldIfStopping(); // no report after a SIGTERM
+    HoldIfStopping(); // a SIGTERM's cleanup writes the report
+    ordered.flushAndClose();
+    SetStopCleanup({}); // before ordered goes
     m_console.finish();
 
     int notStarted = 0;
     for (int i = 0; i < toCheck.size(); ++i)
-        notStarted += queue.result(i).checked ? 0 : 1;
-    if (InterruptRequested() && notStarted > 0)
-        m_console.note(QStringLiteral("Interrupted: %1 of %2 documents were not checked.")
+        notStarted += queue.result(i).checked || !queue.result(i).failures.isEmpty() ? 0 : 1;
+    if ((InterruptRequested() || !ordered.failure().isEmpty()) && notStarted > 0)
+        m_console.note(QStringLiteral("Stopped: %1 of %2 documents were not checked%3.")
                            .arg(notStarted)
-                           .arg(toCheck.size()));
+                           .arg(toCheck.size())
+                           .arg(m_options.reportPath.isEmpty() || !ordered.failure().isEmpty()
+                                    ? QString()
+                                    : QStringLiteral("; --resume goes on with them")));
 
     int saved = 0;
     for (int i = 0; i < toCheck.size(); ++i) {
@@ -273,28 +345,31 @@ int BatchRun::execute()
         m_rows += result.rows;
         if (result.ok) {
             ++saved;
-        } else {
+        } else if (result.checked || !result.failures.isEmpty()) {
             m_failed.append(toCheck.at(i));
             anyFailure = true;
         }
     }
 
-    if (!m_options.reportPath.isEmpty() && !writeReport())
-        anyFailure = true;
-
     int corrections = 0;
-    for (const ReportRow &row : std::as_const(m_rows))
+    int suspectWords = 0;
+    for (const ReportRow &row : std::as_const(m_rows)) {
         corrections += row.places;
+        suspectWords += row.word.isEmpty() ? 0 : 1;
+    }
     const QString skipped = skippedInShare == 0 ? QString() : QStringLiteral(", %1 skipped").arg(skippedInShare);
-    m_console.note(QStringLiteral("%1 of %2 documents %3, %4 failed%5; %6 suspect words, %7 corrected%8.")
+    const QString already = doneBefore == 0 ? QString() : QStringLiteral(" (%1 more done before)").arg(doneBefore);
+    m_console.note(QStringLiteral("%1 of %2 documents %3%4, %5 failed%6; %7 suspect words, %8 corrected%9.")
                        .arg(saved)
-                       .arg(inShare + skippedInShare)
-                       .arg(m_options.dryRun ? QStringLiteral("checked") : QStringLiteral("checked and saved"))
+                       .arg(inShare + skippedInShare - doneBefore)
+                       .arg(m_options.dryRun ? QStringLiteral("checked") : QStringLiteral("checked and saved"), already)
                        .arg(m_failed.size())
                        .arg(skipped)
-                       .arg(m_rows.size() - skippedInShare)
+                       .arg(suspectWords)
                        .arg(corrections)
                        .arg(m_options.dryRun ? QStringLiteral(" in the working copies (dry run)") : QString()));
+    if (!ordered.failure().isEmpty() || notStarted > 0)
+        return ExitCannotFinish;
     return anyFailure ? ExitSomeFailed : ExitAllChecked;
 }
 

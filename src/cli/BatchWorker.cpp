@@ -20,10 +20,20 @@ BatchQueue::BatchQueue(QStringList documents)
 
 int BatchQueue::take()
 {
-    if (InterruptRequested())
+    if (InterruptRequested() || m_stopped.load())
         return -1;
     const int position = m_next.fetch_add(1);
     return position < m_documents.size() ? position : -1;
+}
+
+void BatchQueue::finish(int position)
+{
+    // After a SIGTERM, a document that did not get saved was abandoned: its failure is the stop's
+    // (a conversion killed, a save refused), so it is left for a later run rather than reported.
+    if (StopRequested() && !result(position).ok)
+        return;
+    if (m_finishedListener)
+        m_finishedListener(position, result(position));
 }
 
 BatchWorker::BatchWorker(BatchQueue &queue, BatchConsole &console, WorkerSettings settings)
@@ -71,21 +81,29 @@ void BatchWorker::checkOne(int position)
     m_result->ok = m_result->ok && m_result->failures.isEmpty();
     forgetWorkingCopy(m_document);
 
-    if (m_result->ok) {
-        m_console.documentFinished(m_document, m_result->done);
-    } else {
+    const bool ok = m_result->ok;
+    QString cause;
+    if (!ok) {
         // The engine names the working copy; the user knows the document.
         const QString copy = core::FixBackslashes(run::WorkingCopyPath(m_settings.workingFolder, m_document));
-        QString cause = m_result->failures.value(0, m_result->done);
+        cause = m_result->failures.value(0, m_result->done);
         cause.replace(copy, m_document);
         if (cause.startsWith(m_document + QStringLiteral(": ")))
             cause.remove(0, m_document.size() + 2);
         if (m_result->failures.size() > 1)
             cause += QStringLiteral(" (and %1 more)").arg(m_result->failures.size() - 1);
+        // Its word rows would tell of corrections that were never saved: one row with the cause.
+        m_result->rows = {ReportRow::failed(m_document, cause)};
+    }
+    m_result = nullptr;
+    // The report first: a document the progress shows as done is in the report.
+    m_queue.finish(position);
+    if (ok) {
+        m_console.documentFinished(m_document, m_queue.result(position).done);
+    } else {
         m_console.failure(m_document, cause);
         m_console.documentFinished(m_document, QStringLiteral("failed"));
     }
-    m_result = nullptr;
 }
 
 void BatchWorker::forgetWorkingCopy(const QString &document) const

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace orv::cli {
@@ -22,7 +23,7 @@ struct DocumentResult
     bool ok = false;         // saved (or checked in a dry run) without any failure
     QString done;            // what happened, for the progress line
     QStringList failures;    // the descriptions of everything that went wrong, in order
-    QList<ReportRow> rows;   // its suspect words, in text order
+    QList<ReportRow> rows;   // its suspect words in text order; a failed document: its one "failed" row
 };
 
 // The documents of a batch and where their results go. Workers take the next document with take();
@@ -32,8 +33,17 @@ class BatchQueue
 public:
     explicit BatchQueue(QStringList documents);
 
-    // The position (from 0) of the next document, or -1 when none is left.
+    // The position (from 0) of the next document, or -1 when none is left or the batch is stopping.
     int take();
+    // No more documents are handed out (the documents being checked are finished).
+    void stop() { m_stopped.store(true); }
+    // Called by the worker when the document at position is done with, its result complete. The
+    // listener runs on that worker's thread.
+    void finish(int position);
+    void setFinishedListener(std::function<void(int position, const DocumentResult &result)> listener)
+    {
+        m_finishedListener = std::move(listener);
+    }
     const QStringList &documents() const { return m_documents; }
     DocumentResult &result(int position) { return m_results[size_t(position)]; }
     const DocumentResult &result(int position) const { return m_results[size_t(position)]; }
@@ -42,6 +52,8 @@ private:
     QStringList m_documents;
     std::vector<DocumentResult> m_results;
     std::atomic<int> m_next{0};
+    std::atomic<bool> m_stopped{false};
+    std::function<void(int, const DocumentResult &)> m_finishedListener;
 };
 
 struct WorkerSettings

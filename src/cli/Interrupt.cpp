@@ -1,5 +1,7 @@
 #include "cli/Interrupt.h"
 
+#include "cli/ExitStatus.h"
+
 #include "core/SaveGate.h"
 #include "engine/convert/LibreOffice.h"
 #include "engine/convert/Workspace.h"
@@ -55,7 +57,7 @@ extern "C" void onTerminate(int)
             g_cleanup();
     }
     engine::convert::Workspace::removeNow();
-    ::_exit(1);
+    ::_exit(ExitCannotFinish);
 }
 
 void waitForTerminate()
@@ -94,6 +96,11 @@ void InstallInterruptHandler()
 bool InterruptRequested()
 {
     return g_interrupted.load();
+}
+
+bool StopRequested()
+{
+    return g_stopping.load();
 }
 
 void HoldIfStopping()

@@ -12,12 +12,16 @@ namespace orv::cli {
 //
 // SIGTERM (timeout, systemd, a cluster scheduler): stops at once. The documents in progress are
 // abandoned with no output and their originals untouched: a save under way ends first (see
-// SaveGate) and no other starts, a LibreOffice conversion is killed, the stop cleanup removes the
-// working folders, and the program exits with status 1.
+// SaveGate) and no other starts, a LibreOffice conversion is killed, the stop cleanup writes the
+// report of the finished documents and removes the working folders, and the program exits with
+// status 75 (the run could not finish).
 void InstallInterruptHandler();
 
 // Whether an interrupt asked the batch to stop.
 bool InterruptRequested();
+
+// Whether a SIGTERM came: the documents being checked are abandoned.
+bool StopRequested();
 
 // After a SIGTERM, never returns (the program ends on another thread); otherwise returns at once.
 // Called where the batch would go on to write a report or end normally.

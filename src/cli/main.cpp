@@ -1,14 +1,17 @@
 // orvanite-batch: the spell-check run from the command line, without a window.
+#include "cli/AvailableCores.h"
 #include "cli/BatchConsole.h"
 #include "cli/BatchOptions.h"
 #include "cli/BatchPrompts.h"
 #include "cli/BatchRun.h"
 #include "cli/Interrupt.h"
+#include "word/Dictionaries.h"
 
 #include <QCoreApplication>
 
+#include <QFileInfo>
+
 #include <cstdio>
-#include <thread>
 
 int main(int argc, char *argv[])
 {
@@ -16,8 +19,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("orvanite-batch"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANITE_VERSION));
 
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    orv::cli::ParsedCommandLine parsed = orv::cli::ParseCommandLine(QCoreApplication::arguments(), cores);
+    orv::cli::ParsedCommandLine parsed =
+        orv::cli::ParseCommandLine(QCoreApplication::arguments(), orv::cli::AvailableCores());
     // The arguments as text lose the bytes of a name that is not UTF-8; keep those names' raw bytes.
     for (int i = 1; i < argc; ++i) {
         const QByteArray raw(argv[i]);
@@ -33,6 +36,17 @@ int main(int argc, char *argv[])
     case Action::ShowVersion:
         std::printf("orvanite-batch %s\n", ORVANITE_VERSION);
         return orv::cli::ExitAllChecked;
+    case Action::ListDictionaries:
+        // One a line: code, language, folder, separated by tabs (for scripts and completion).
+        for (const orv::word::InstalledDictionary &dictionary : orv::word::FindInstalledDictionaries()) {
+            QString name = orv::word::DictionaryDisplayName(dictionary.code);
+            const QString suffix = QStringLiteral(" - ") + dictionary.code;
+            if (name.endsWith(suffix))
+                name.chop(suffix.size());
+            const QString line = dictionary.code + u'\t' + name + u'\t' + QFileInfo(dictionary.dicPath).absolutePath();
+            std::fputs((line + u'\n').toLocal8Bit().constData(), stdout);
+        }
+        return orv::cli::ExitAllChecked;
     case Action::UsageError:
         std::fprintf(stderr, "orvanite-batch: %s\n%s", parsed.error.toLocal8Bit().constData(),
                      orv::cli::ShortUsage().toLocal8Bit().constData());
@@ -41,7 +55,8 @@ int main(int argc, char *argv[])
         break;
     }
 
-    orv::cli::BatchConsole console(stderr, orv::cli::BatchConsole::styleFor(stderr, parsed.options.quiet));
+    orv::cli::BatchConsole console(
+        stderr, orv::cli::BatchConsole::styleFor(stderr, qEnvironmentVariable("TERM"), parsed.options.quiet));
     orv::cli::BatchPrompts prompts(console);
     orv::core::Prompts::install(&prompts);
     orv::cli::InstallInterruptHandler();

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 namespace orv::word {
 
@@ -96,6 +97,19 @@ bool useWriteAheadLog(sqlite3 *db, int timeoutMs)
     return true;
 }
 
+// The rollback journal, for a file that several machines may share over the network.
+bool useRollbackJournal(sqlite3 *db, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!execute(db, "PRAGMA journal_mode=DELETE")) {
+        if (!isBusy(db) || waited.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 // Takes the write lock; sqlite3_busy_timeout makes it wait while another connection writes.
 bool beginWrite(sqlite3 *db)
 {
@@ -167,8 +181,20 @@ QString SuggestionCache::defaultPath()
     return base + QStringLiteral("/Quenmark/Orvanite/suggestions.sqlite");
 }
 
-SuggestionCache::SuggestionCache(QString path, Warning warning, int capacity)
-    : m_path(std::move(path)), m_warning(std::move(warning)), m_capacity(std::max(1, capacity))
+bool SuggestionCache::IsOnNetworkFileSystem(const QString &folder)
+{
+    // The kernel's numbers for these file systems (linux/magic.h).
+    constexpr unsigned long Nfs = 0x6969, Smb = 0x517b, Cifs = 0xff534d42, Smb2 = 0xfe534d42;
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(info.f_type) & 0xffffffffUL;
+    return type == Nfs || type == Smb || type == Cifs || type == Smb2;
+}
+
+SuggestionCache::SuggestionCache(QString path, Warning warning, int capacity, FolderProbe onNetwork)
+    : m_path(std::move(path)), m_warning(std::move(warning)), m_capacity(std::max(1, capacity)),
+      m_onNetwork(std::move(onNetwork))
 {
 }
 
@@ -177,7 +203,7 @@ SuggestionCache::~SuggestionCache()
     const std::lock_guard lock(m_mutex);
     if (m_db && !m_failed) {
         flushLocked();
-        // The WAL is folded back into the file when the last connection closes.
+        // The WAL (if any) is folded back into the file when the last connection closes.
     }
     sqlite3_close(m_db);
 }
@@ -247,11 +273,20 @@ bool SuggestionCache::openLocked()
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
 
-    // Reading the journal mode is the first real read of the file: a damaged one fails here.
-    if (!useWriteAheadLog(m_db, BusyTimeoutMs) || !execute(m_db, "PRAGMA synchronous=NORMAL")) {
+    // Reading the journal mode is the first real read of the file: a damaged one fails here. WAL
+    // keeps its index in shared memory, which processes on different machines do not share: on a
+    // network file system the file keeps a rollback journal, slower but safe there.
+    const bool onNetwork = m_onNetwork && m_onNetwork(info.absolutePath());
+    const bool journal = onNetwork ? useRollbackJournal(m_db, BusyTimeoutMs)
+                                   : useWriteAheadLog(m_db, BusyTimeoutMs) && execute(m_db, "PRAGMA synchronous=NORMAL");
+    if (!journal) {
         failLocked(sqliteError());
         return false;
     }
+    if (onNetwork && m_warning)
+        m_warning(QStringLiteral("The suggestion cache \"%1\" is on a network file system; it uses a rollback "
+                                 "journal there instead of a write-ahead log.")
+                      .arg(m_path));
     int version = 0;
     {
         Statement pragma(m_db, "PRAGMA user_version");

@@ -14,8 +14,9 @@ struct sqlite3;
 
 namespace orv::word {
 
-// Hunspell's suggestions remembered across runs, in an SQLite file (WAL mode) that several
-// processes and threads share. Each entry is keyed by a dictionary's identity (see
+// Hunspell's suggestions remembered across runs, in an SQLite file that several processes and
+// threads share: in WAL mode, or with a rollback journal on a network file system (NFS, CIFS),
+// where WAL's shared memory does not work across machines (told once, as a note). Each entry is keyed by a dictionary's identity (see
 // Speller::identity()) and the word, and holds the suggestion list in Hunspell's order.
 //
 // The cache never fails a run: when its file cannot be opened, is damaged or cannot be written, the
@@ -29,14 +30,20 @@ class SuggestionCache
 {
 public:
     using Warning = std::function<void(const QString &message)>;
+    // Whether a folder is on a network file system.
+    using FolderProbe = std::function<bool(const QString &folder)>;
 
     static constexpr int DefaultCapacity = 200000;
 
     // $XDG_CACHE_HOME/Quenmark/Orvanite/suggestions.sqlite (~/.cache when XDG_CACHE_HOME is unset).
     static QString defaultPath();
 
+    // NFS or CIFS/SMB, asked of the kernel with statfs().
+    static bool IsOnNetworkFileSystem(const QString &folder);
+
     // Nothing is opened yet: the file is opened (and its folder made) on first use.
-    explicit SuggestionCache(QString path, Warning warning = {}, int capacity = DefaultCapacity);
+    explicit SuggestionCache(QString path, Warning warning = {}, int capacity = DefaultCapacity,
+                             FolderProbe onNetwork = IsOnNetworkFileSystem);
     // Writes what is still pending.
     ~SuggestionCache();
     SuggestionCache(const SuggestionCache &) = delete;
@@ -74,6 +81,7 @@ private:
     QString m_path;
     Warning m_warning;
     int m_capacity;
+    FolderProbe m_onNetwork;
 
     mutable std::mutex m_mutex;
     sqlite3 *m_db = nullptr;

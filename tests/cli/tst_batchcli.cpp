@@ -148,6 +148,16 @@ private slots:
     void boundContentControlsInTheReport();
     void wordListsAreCorrectWords_data();
     void wordListsAreCorrectWords();
+    void resumeFinishesAnInterruptedRun_data();
+    void resumeFinishesAnInterruptedRun();
+    void exitStatusTellsWhetherToTryAgain();
+    void reportToStandardOutput();
+    void filesFromStandardInput_data();
+    void filesFromStandardInput();
+    void jobsFollowTheCpuAffinity();
+    void listDictionaries();
+    void progressBarOnlyOnAUsableTerminal_data();
+    void progressBarOnlyOnAUsableTerminal();
 
 private:
     // Waits until the tool has reported its first document done and a working copy of the next one,
@@ -159,6 +169,9 @@ private:
     void startBatch(QProcess &process, const QStringList &arguments, const QMap<QString, QString> &extraEnvironment = {},
                     const QByteArray &rawLastArgument = {});
     BatchResult runBatch(const QStringList &arguments, const QByteArray &rawLastArgument = {});
+    QProcessEnvironment batchEnvironment() const;
+    // Runs the tool with input on its standard input.
+    BatchResult runBatchWithInput(const QStringList &arguments, const QByteArray &input);
     QString makeDocument(const QString &relativePath, const QStringList &paragraphs);
     static QString body(const QString &path);
 
@@ -201,8 +214,7 @@ void TestBatchCli::cleanup()
     QVERIFY(!QFileInfo::exists(m_config + u"/Quenmark"_s));
 }
 
-void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments,
-                              const QMap<QString, QString> &extraEnvironment, const QByteArray &rawLastArgument)
+QProcessEnvironment TestBatchCli::batchEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DICPATH"_s, QStringLiteral(ORVANITE_TEST_DATA "/dict"));
@@ -211,10 +223,17 @@ void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments,
     environment.insert(u"HOME"_s, m_dir->path());
     environment.insert(u"XDG_CACHE_HOME"_s, m_dir->filePath(u"cache"_s));
     environment.remove(u"TEMP"_s);
-    for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
-        environment.insert(it.key(), it.value());
     if (!m_tempVariable.isEmpty())
         environment.insert(u"TEMP"_s, m_tempVariable);
+    return environment;
+}
+
+void TestBatchCli::startBatch(QProcess &process, const QStringList &arguments,
+                              const QMap<QString, QString> &extraEnvironment, const QByteArray &rawLastArgument)
+{
+    QProcessEnvironment environment = batchEnvironment();
+    for (auto it = extraEnvironment.begin(); it != extraEnvironment.end(); ++it)
+        environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
     const QStringList all = QStringList{u"--lang"_s, u"en_TEST"_s} + arguments;
     if (rawLastArgument.isEmpty()) {
@@ -233,6 +252,26 @@ BatchResult TestBatchCli::runBatch(const QStringList &arguments, const QByteArra
     QProcess process;
     startBatch(process, arguments, {}, rawLastArgument);
     BatchResult result;
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+BatchResult TestBatchCli::runBatchWithInput(const QStringList &arguments, const QByteArray &input)
+{
+    QProcess process;
+    startBatch(process, arguments);
+    BatchResult result;
+    if (!process.waitForStarted())
+        return result;
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(300000)) {
         process.kill();
         process.waitForFinished();
@@ -270,7 +309,12 @@ void TestBatchCli::usageErrors_data()
     QTest::newRow("no destination") << QStringList{u"IN"_s} << u"exactly one of --output DIR and --in-place"_s;
     QTest::newRow("both destinations") << QStringList{u"--in-place"_s, u"--output"_s, u"OUT"_s, u"IN"_s}
                                        << u"exactly one of --output DIR and --in-place"_s;
-    QTest::newRow("jobs zero") << QStringList{u"--jobs"_s, u"0"_s, u"--in-place"_s, u"IN"_s} << u"--jobs"_s;
+    QTest::newRow("jobs not a number") << QStringList{u"--jobs"_s, u"many"_s, u"--in-place"_s, u"IN"_s} << u"--jobs"_s;
+    QTest::newRow("resume without a report") << QStringList{u"--resume"_s, u"--in-place"_s, u"IN"_s}
+                                             << u"--resume goes with --report"_s;
+    QTest::newRow("resume on standard output") << QStringList{u"--resume"_s, u"--report"_s, u"-"_s, u"--in-place"_s, u"IN"_s}
+                                               << u"--resume needs a report file"_s;
+    QTest::newRow("NUL without a list") << QStringList{u"-0"_s, u"--in-place"_s, u"IN"_s} << u"-0 goes with --files-from"_s;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, u"--in-place"_s, u"IN"_s} << u"fast"_s;
     QTest::newRow("shard past the last") << QStringList{u"--shard"_s, u"3/3"_s, u"--in-place"_s, u"IN"_s}
                                          << u"--shard needs K/N"_s;
@@ -319,7 +363,8 @@ void TestBatchCli::helpAndVersion()
     QCOMPARE(help.exitCode, 0);
     for (const QString &option : {u"--output"_s, u"--in-place"_s, u"--ext"_s, u"--lang"_s, u"--report"_s,
                                   u"--dry-run"_s, u"--jobs"_s, u"--quiet"_s, u"--shard"_s, u"--cache"_s,
-                                  u"--no-cache"_s, u"DICPATH"_s})
+                                  u"--no-cache"_s, u"DICPATH"_s, u"--resume"_s, u"--files-from"_s,
+                                  u"--list-dictionaries"_s, u"75"_s})
         QVERIFY2(help.out.contains(option), qPrintable(option));
 
     const BatchResult version = runBatch({u"--version"_s});
@@ -475,11 +520,27 @@ void TestBatchCli::brokenDocumentAmongGoodOnes()
     }
     const QString good2 = makeDocument(u"good2.docx"_s, {u"helo"_s});
 
-    const BatchResult result = runBatch({u"--jobs"_s, u"2"_s, u"--output"_s, m_out, good1, broken, good2});
-    QCOMPARE(result.exitCode, 1);
+    const QString report = m_dir->filePath(u"report.jsonl"_s);
+    const BatchResult result =
+        runBatch({u"--jobs"_s, u"2"_s, u"--output"_s, m_out, u"--report"_s, report, good1, broken, good2});
+    QCOMPARE(result.exitCode, 1); // nothing to retry: everything else was done
     // One line for it, naming the document, and none for the good ones.
-    const QStringList lines = result.err.split(u'\n').filter(u"orvanite-batch: "_s + broken + u": "_s);
+    const QString linePrefix = u"orvanite-batch: "_s + broken + u": "_s;
+    const QStringList lines = result.err.split(u'\n').filter(linePrefix);
     QCOMPARE(lines.size(), 1);
+    // The report has its row with the same cause, between the good documents' rows (input order).
+    QStringList reported;
+    for (const QByteArray &line : fileBytes(report).split('\n')) {
+        const QJsonObject row = QJsonDocument::fromJson(line).object();
+        if (row.isEmpty())
+            continue;
+        reported << row.value(u"document"_s).toString() + u' ' + row.value(u"word"_s).toString() + u' '
+                + row.value(u"outcome"_s).toString();
+        if (row.value(u"document"_s).toString() == broken)
+            QCOMPARE(row.value(u"reason"_s).toString(), lines.front().mid(linePrefix.size()));
+    }
+    QCOMPARE(reported, (QStringList{good1 + u" hav replaced"_s, good1 + u" frend replaced"_s,
+                                    broken + u"  failed"_s, good2 + u" helo replaced"_s}));
     QVERIFY2(!result.err.contains(u"orvanite-batch: "_s + good1), qPrintable(result.err));
     QCOMPARE(fileBytes(broken), brokenBytes);
     QCOMPARE(fileNames(m_out), (QStringList{u"good1.docx"_s, u"good2.docx"_s}));
@@ -697,8 +758,8 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     err += process.readAllStandardError();
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1); // not every document was checked
-    QVERIFY2(err.contains("Interrupted: 8 of 10 documents were not checked."), err.constData());
+    QCOMPARE(process.exitCode(), 75); // not every document was checked: try again
+    QVERIFY2(err.contains("Stopped: 8 of 10 documents were not checked."), err.constData());
     // The document being checked was finished and saved whole; the rest were not started.
     QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s, u"a1.docx"_s}));
     QCOMPARE(body(m_out + u"/a0.docx"_s), u"I have a friend.\r"_s);
@@ -738,7 +799,9 @@ void TestBatchCli::sharesSplitTheDocuments()
     QVERIFY2(!refused.isEmpty(), qPrintable(whole.err));
     const QStringList wholeNames = fileNames(wholeOut);
     QCOMPARE(wholeNames.size(), relativePaths.size() - 1);
-    const QStringList wholeRows = reportRows(wholeReport);
+    // The refused document's row names the output it would have had: each run's own folder.
+    QStringList wholeRows = reportRows(wholeReport).replaceInStrings(wholeOut, u"OUT"_s);
+    wholeRows.sort();
     QVERIFY(!wholeRows.isEmpty());
 
     QMap<QString, int> exitCodes;
@@ -761,7 +824,7 @@ void TestBatchCli::sharesSplitTheDocuments()
                 seen.append(name);
                 QCOMPARE(packageParts(out + u'/' + name), packageParts(wholeOut + u'/' + name));
             }
-            rows += reportRows(report);
+            rows += reportRows(report).replaceInStrings(out, u"OUT"_s);
         }
         seen.sort();
         QCOMPARE(seen, wholeNames);
@@ -1160,7 +1223,8 @@ void TestBatchCli::terminateStopsAtOnce()
     const auto originals = snapshot(m_in);
 
     QProcess process;
-    startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out} + documents);
+    const QString report = m_dir->filePath(u"report.json"_s);
+    startBatch(process, QStringList{u"--jobs"_s, u"1"_s, u"--output"_s, m_out, u"--report"_s, report} + documents);
     QVERIFY(process.waitForStarted());
     // A conversion's working copy is LibreOffice's, made later; the progress line is enough there.
     QByteArray err = waitUntilSecondDocumentIsUnderWay(process, conversion ? QString() : parent);
@@ -1174,7 +1238,14 @@ void TestBatchCli::terminateStopsAtOnce()
     err += process.readAllStandardError();
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.exitCode(), 75);
+    // The report holds the finished document's rows, closed into a valid array.
+    QJsonParseError error{};
+    const QJsonArray rows = QJsonDocument::fromJson(fileBytes(report), &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(rows.size(), 2);
+    for (const QJsonValue &row : rows)
+        QCOMPARE(row.toObject().value(u"document"_s).toString(), documents.front());
     // The finished document keeps its output; the one in progress is abandoned with none, and
     // nothing else is written beside the outputs.
     QCOMPARE(fileNames(m_out), QStringList{u"a0.docx"_s});
@@ -1323,6 +1394,232 @@ void TestBatchCli::wordListsAreCorrectWords()
         QCOMPARE(QDir(m_config + u"/Quenmark"_s).entryList(QDir::Files), QStringList{u"Orvanite.words"_s});
         QVERIFY(QDir(m_config + u"/Quenmark"_s).removeRecursively());
     }
+}
+
+
+namespace {
+
+// The documents of a report's rows, in order, one entry per row.
+QStringList reportedDocuments(const QString &path)
+{
+    const QByteArray bytes = fileBytes(path);
+    QStringList documents;
+    if (path.endsWith(u".csv"_s)) {
+        // The test's names hold no comma, quote or line break.
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (!lines.at(i).isEmpty())
+                documents << QString::fromUtf8(lines.at(i).left(lines.at(i).indexOf(',')));
+        }
+        return documents;
+    }
+    if (path.endsWith(u".json"_s)) {
+        QJsonParseError error{};
+        const QJsonArray rows = QJsonDocument::fromJson(bytes, &error).array();
+        if (error.error != QJsonParseError::NoError)
+            return {u"<not valid JSON: "_s + error.errorString() + u'>'};
+        for (const QJsonValue &row : rows)
+            documents << row.toObject().value(u"document"_s).toString();
+        return documents;
+    }
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (!line.isEmpty())
+            documents << QJsonDocument::fromJson(line).object().value(u"document"_s).toString();
+    }
+    return documents;
+}
+
+} // namespace
+
+void TestBatchCli::resumeFinishesAnInterruptedRun_data()
+{
+    QTest::addColumn<QString>("reportName");
+    QTest::addColumn<int>("stop");
+    QTest::newRow("CSV after SIGTERM") << u"report.csv"_s << int(SIGTERM);
+    QTest::newRow("JSON after SIGTERM") << u"report.json"_s << int(SIGTERM);
+    QTest::newRow("JSON Lines after SIGINT") << u"report.jsonl"_s << int(SIGINT);
+}
+
+void TestBatchCli::resumeFinishesAnInterruptedRun()
+{
+    QFETCH(QString, reportName);
+    QFETCH(int, stop);
+    // The second document is long, so the stop comes while it is being checked. Every document has
+    // one suspect word, so each one has exactly one row.
+    QStringList documents;
+    documents << makeDocument(u"a0.docx"_s, {u"I hav no time."_s});
+    documents << makeDocument(u"a1.docx"_s, QStringList(100000, u"I have no time."_s) << u"I hav no time."_s);
+    for (int i = 2; i < 6; ++i)
+        documents << makeDocument(u"a%1.docx"_s.arg(i), {u"I hav no time."_s});
+    QVERIFY(!documents.contains(QString()));
+    const QString report = m_dir->filePath(reportName);
+    const QStringList arguments =
+        QStringList{u"--jobs"_s, u"1"_s, u"--in-place"_s, u"--resume"_s, u"--report"_s, report} + documents;
+
+    QProcess process;
+    startBatch(process, arguments);
+    QVERIFY(process.waitForStarted());
+    QByteArray err = waitUntilSecondDocumentIsUnderWay(process, m_tmp);
+    QVERIFY2(process.state() == QProcess::Running, err.constData());
+    QCOMPARE(::kill(pid_t(process.processId()), stop), 0);
+    QVERIFY(process.waitForFinished(120000));
+    err += process.readAllStandardError();
+    QCOMPARE(process.exitCode(), 75);
+    const QStringList first = reportedDocuments(report);
+    QVERIFY2(first.contains(documents.at(0)) && !first.contains(documents.at(5)), qPrintable(first.join(u' ')));
+
+    // Run again with the same command: the rest is done, and each document has its one row.
+    const BatchResult again = runBatch(arguments);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.err.contains(u"Resuming: %1 documents"_s.arg(first.size())), qPrintable(again.err));
+    QCOMPARE(reportedDocuments(report), documents);
+    for (const QString &document : std::as_const(documents))
+        QVERIFY2(body(document).startsWith(u"I have no time.\r"_s) && !body(document).contains(u"hav "_s),
+                 qPrintable(document));
+}
+
+void TestBatchCli::exitStatusTellsWhetherToTryAgain()
+{
+    const QString document = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    const QByteArray original = fileBytes(document);
+
+    // The report cannot be written: the run cannot give its results, so it does not start.
+    const BatchResult noReport =
+        runBatch({u"--in-place"_s, u"--report"_s, m_dir->filePath(u"missing/report.csv"_s), document});
+    QCOMPARE(noReport.exitCode, 75);
+    QVERIFY2(noReport.err.contains(u"missing/report.csv"_s), qPrintable(noReport.err));
+    QCOMPARE(fileBytes(document), original);
+
+    // A document that does not exist is the document's failure, with a row; the others are done.
+    const QString report = m_dir->filePath(u"report.csv"_s);
+    const QString absent = m_in + u"/absent.docx"_s;
+    const BatchResult oneFailed = runBatch({u"--in-place"_s, u"--report"_s, report, absent, document});
+    QCOMPARE(oneFailed.exitCode, 1);
+    QCOMPARE(reportedDocuments(report), (QStringList{absent, document, document}));
+    QVERIFY(QString::fromUtf8(fileBytes(report)).contains(absent + u",,,,failed,"_s));
+
+    // A file that is not a report of this program cannot be gone on with, however often it is tried;
+    // it is left as it was.
+    const QString other = m_dir->filePath(u"other.csv"_s);
+    {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("name,size\r\nx.docx,12\r\n");
+    }
+    const BatchResult notAReport = runBatch({u"--in-place"_s, u"--resume"_s, u"--report"_s, other, document});
+    QCOMPARE(notAReport.exitCode, 2);
+    QCOMPARE(fileBytes(other), QByteArray("name,size\r\nx.docx,12\r\n"));
+}
+
+void TestBatchCli::reportToStandardOutput()
+{
+    const QString document = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    const BatchResult result = runBatch({u"--output"_s, m_out, u"--report"_s, u"-"_s, document});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(!QFileInfo::exists(u"-"_s));
+    const QStringList lines = result.out.split(u"\r\n"_s);
+    QCOMPARE(lines.value(0), u"document,word,suggestions,correction,outcome,reason,places"_s);
+    QCOMPARE(lines.size(), 4); // the header, two rows and the end of the last one
+    QVERIFY(lines.value(1).startsWith(document + u",hav,"_s));
+    // The progress stays on standard error.
+    QVERIFY2(result.err.contains(u"[1/1] "_s) && !result.out.contains(u"[1/1]"_s), qPrintable(result.err));
+}
+
+void TestBatchCli::filesFromStandardInput_data()
+{
+    QTest::addColumn<bool>("nul");
+    QTest::newRow("one a line") << false;
+    QTest::newRow("NUL-separated") << true;
+}
+
+void TestBatchCli::filesFromStandardInput()
+{
+    QFETCH(bool, nul);
+    const QString a = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    const QString b = makeDocument(u"sub/b b.docx"_s, {u"helo"_s});
+    makeDocument(u"not listed.docx"_s, {u"helo"_s});
+    const char separator = nul ? '\0' : '\n';
+    const QByteArray list = QFile::encodeName(a) + separator + QFile::encodeName(b) + separator;
+    QStringList arguments{u"--output"_s, m_out, u"--files-from"_s, u"-"_s};
+    if (nul)
+        arguments << u"-0"_s;
+
+    const BatchResult result = runBatchWithInput(arguments, list);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(fileNames(m_out), (QStringList{u"a.docx"_s, u"b b.docx"_s}));
+    QCOMPARE(body(m_out + u"/b b.docx"_s), u"hello\r"_s);
+}
+
+void TestBatchCli::jobsFollowTheCpuAffinity()
+{
+    // The default number of jobs is shown in the help; under taskset it is the one core allowed.
+    const QString taskset = QStandardPaths::findExecutable(u"taskset"_s);
+    if (taskset.isEmpty())
+        QSKIP("taskset is not installed");
+    QProcess process;
+    process.start(taskset, {u"-c"_s, u"0"_s, m_program, u"--help"_s});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(process.readAllStandardOutput()).simplified();
+    QVERIFY2(help.contains(u"CPU limit: here 1."_s), qPrintable(help));
+
+    // --jobs 0 is the same automatic choice, and runs.
+    const QString document = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    const BatchResult result = runBatch({u"--jobs"_s, u"0"_s, u"--output"_s, m_out, document});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(body(m_out + u"/a.docx"_s), u"I have a friend.\r"_s);
+}
+
+void TestBatchCli::listDictionaries()
+{
+    const BatchResult result = runBatch({u"--list-dictionaries"_s});
+    QCOMPARE(result.exitCode, 0);
+    // The test dictionary, found through DICPATH: its code, its name (a code Qt does not know is its
+    // own name) and its folder, separated by tabs.
+    const QString folder = QFileInfo(QStringLiteral(ORVANITE_TEST_DATA "/dict")).absoluteFilePath();
+    QVERIFY2(result.out.split(u'\n').contains(u"en_TEST\ten_TEST\t"_s + folder), qPrintable(result.out));
+}
+
+void TestBatchCli::progressBarOnlyOnAUsableTerminal_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<bool>("bar");
+    QTest::newRow("xterm") << u"xterm"_s << true;
+    QTest::newRow("dumb") << u"dumb"_s << false;
+    QTest::newRow("unset") << QString() << false;
+}
+
+void TestBatchCli::progressBarOnlyOnAUsableTerminal()
+{
+    QFETCH(QString, term);
+    QFETCH(bool, bar);
+    const QString script = QStandardPaths::findExecutable(u"script"_s);
+    if (script.isEmpty())
+        QSKIP("script (package bsdutils) is not installed");
+    const QString document = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    // script gives the tool a terminal of its own and copies what it writes there.
+    QProcessEnvironment environment = batchEnvironment();
+    if (term.isEmpty())
+        environment.remove(u"TERM"_s);
+    else
+        environment.insert(u"TERM"_s, term);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    const QString command = u"'%1' --lang en_TEST --output '%2' '%3'"_s.arg(m_program, m_out, document);
+    process.start(script, {u"-qec"_s, command, u"/dev/null"_s});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray shown = process.readAllStandardOutput();
+
+    QCOMPARE(shown.contains('\x1b'), bar);
+    QCOMPARE(shown.contains("] 1/1 documents"), bar);
+    // The summary is the last line, on a line of its own and ended, with no bar drawn after it.
+    const qsizetype summary = shown.lastIndexOf("1 of 1 documents checked and saved");
+    QVERIFY2(summary >= 0, shown.constData());
+    QVERIFY2(summary == 0 || shown.at(summary - 1) == '\n', shown.constData());
+    QVERIFY2(shown.endsWith('\n') && shown.indexOf('\n', summary) == shown.size() - 1
+                 && !shown.mid(summary).contains('\r' + QByteArray("[")),
+             shown.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)

@@ -42,6 +42,10 @@ void TestBatchOptions::acceptedCommandLines_data()
                                                u"--in-place"_s, u"x.docx"_s}
                                 << QString() << QString() << true << u"en_US"_s << 3 << false
                                 << QStringList{u"x.docx"_s} << QStringList{u"a.words"_s, u"b.words"_s} << false;
+    // 0 is the automatic number, as the default; a list of paths needs no path on the line.
+    QTest::newRow("automatic jobs, paths from a list")
+        << QStringList{u"--jobs"_s, u"0"_s, u"--files-from"_s, u"-"_s, u"-0"_s, u"--in-place"_s}
+        << QString() << QString() << true << u"en_US"_s << 3 << false << QStringList{} << QStringList{} << true;
 }
 
 void TestBatchOptions::acceptedCommandLines()
@@ -68,6 +72,8 @@ void TestBatchOptions::acceptedCommandLines()
     QCOMPARE(parsed.options.paths, paths);
     QCOMPARE(parsed.options.wordLists, wordLists);
     QCOMPARE(parsed.options.userWords, userWords);
+    QCOMPARE(parsed.options.nulSeparated, arguments.contains(u"-0"_s));
+    QCOMPARE(parsed.options.filesFrom, arguments.contains(u"--files-from"_s) ? u"-"_s : QString());
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)

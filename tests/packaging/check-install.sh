@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix with cmake --install and checks the layout the Debian
-# package is made from: the program folder with the executables and their files, the links in bin
-# that lead into it, the desktop files, the icons and the manual page with its exit statuses.
+# packages are made from: the program folder with the executables and their files, the links in bin
+# that lead into it, the desktop files, the icons, the manual pages with their sections, the
+# completions, the licence and changelog; and that the command-line component alone (the package
+# orvanite-batch) holds the tool and nothing of the window program.
 set -u
 build=${1:?usage: check-install.sh BUILD_DIR VERSION}
 version=${2:?usage: check-install.sh BUILD_DIR VERSION}
@@ -37,6 +40,12 @@ samples=$(find "$program_dir/Samples" -name '*.docx' | wc -l)
 got=$("$prefix/bin/orvanite-batch" --version 2>&1)
 [ "$got" = "orvanite-batch $version" ] || fail "orvanite-batch --version through the link printed: $got"
 
+# The window program answers --help and --version without a display (with one it could not open).
+got=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/orvanite" --version 2>&1)
+[ "$got" = "orvanite $version" ] || fail "orvanite --version printed: $got"
+got=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/orvanite" --help 2>&1)
+grep -q '^Usage: orvanite ' <<<"$got" || fail "orvanite --help printed: $got"
+
 share=$prefix/share
 for f in "applications/$id.desktop" "metainfo/$id.metainfo.xml" "icons/hicolor/scalable/apps/$id.svg"; do
     [ -s "$share/$f" ] || fail "$share/$f is missing"
@@ -59,12 +68,40 @@ if command -v help2man >/dev/null; then
         for expected in '.SH "EXIT STATUS"' '.SH OPTIONS' '\-\-output' '\-\-in\-place'; do
             grep -qF -- "$expected" <<<"$page" || fail "the manual page has no $expected"
         done
-        statuses=$(sed -n '/^\.SH "EXIT STATUS"/,/^\.SH /p' <<<"$page" | grep -c '^\\fB[0-9]\\fR$')
-        [ "$statuses" -ge 3 ] || fail "the manual page's EXIT STATUS section lists $statuses statuses"
+        statuses=$(sed -n '/^\.SH "EXIT STATUS"/,/^\.SH /p' <<<"$page" | grep -c '^\\fB[0-9]*\\fR$')
+        [ "$statuses" -ge 4 ] || fail "the manual page's EXIT STATUS section lists $statuses statuses"
+        for section in REPORT ENVIRONMENT FILES '"SEE ALSO"'; do
+            grep -qx "\.SH $section" <<<"$page" || fail "the manual page orvanite-batch(1) has no section $section"
+        done
+        for column in document word suggestions correction outcome reason places; do
+            sed -n '/^\.SH REPORT/,/^\.SH /p' <<<"$page" | grep -qx "\.B $column" ||
+                fail "the manual page's REPORT section does not describe the column $column"
+        done
     fi
 else
     echo "help2man is not installed: the manual page is not checked"
 fi
+
+for package in orvanite orvanite-batch; do
+    doc=$share/doc/$package
+    grep -q '^License: GPL-3.0-or-later' "$doc/copyright" 2>/dev/null || fail "$doc/copyright does not give the licence"
+    gzip -t "$doc/changelog.gz" 2>/dev/null || fail "$doc/changelog.gz is missing or not gzip"
+done
+[ -s "$share/bash-completion/completions/orvanite-batch" ] || fail "the bash completion is missing"
+[ -s "$share/zsh/vendor-completions/_orvanite-batch" ] || fail "the zsh completion is missing"
+
+# The command-line component on its own: the tool, its manual page and licence, none of the window's files.
+batch=$scratch/batch
+cmake --install "$build" --prefix "$batch" --component batch >"$scratch/batch.log" 2>&1 || { cat "$scratch/batch.log"; exit 1; }
+for f in bin/orvanite-batch lib/orvanite/orvanite-batch share/man/man1/orvanite-batch.1.gz \
+         share/doc/orvanite-batch/copyright share/bash-completion/completions/orvanite-batch; do
+    [ -e "$batch/$f" ] || fail "the batch component lacks $f"
+done
+window_files=$(cd "$batch" && find . \( \( -name orvanite ! -type d \) -o -name '*.desktop' -o -name '*.png' -o -name Samples \
+                                       -o -name help -o -name 'orvanite.1.gz' \) -print)
+[ -z "$window_files" ] || fail "the batch component holds files of the window program: $window_files"
+got=$("$batch/bin/orvanite-batch" --version 2>&1)
+[ "$got" = "orvanite-batch $version" ] || fail "the batch component's orvanite-batch --version printed: $got"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "installed layout is complete"

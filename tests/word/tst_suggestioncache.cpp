@@ -66,6 +66,22 @@ Asked ask(const QString &aff, const QString &dic, const std::shared_ptr<Suggesti
     return asked;
 }
 
+// The journal mode stored in the file: "wal" stays in the file, a rollback journal reads "delete".
+QString journalMode(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QString mode;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return mode;
+}
+
 QStringList fresh(const QString &word)
 {
     return ask(testAff(), testDic(), nullptr, word).suggestions;
@@ -91,6 +107,7 @@ private slots:
     void keyChangesWithTheDictionary();
     void evictsTheLeastRecentlyUsed();
     void defaultPathFollowsXdgCacheHome();
+    void networkFolderKeepsARollbackJournal();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -378,4 +395,46 @@ void TestSuggestionCache::defaultPathFollowsXdgCacheHome()
 }
 
 QTEST_GUILESS_MAIN(TestSuggestionCache)
+void TestSuggestionCache::networkFolderKeepsARollbackJournal()
+{
+    const QByteArray dictionary(32, 'n');
+    const QStringList the{QStringLiteral("the")};
+    const QStringList which{QStringLiteral("which")};
+    Warnings warnings;
+    QVERIFY(!SuggestionCache::IsOnNetworkFileSystem(m_dir->path())); // a test's temporary folder is local
+
+    // A file made in WAL mode on a local disk, later used from a network folder by two processes.
+    {
+        SuggestionCache local(m_file, warnings.sink(), SuggestionCache::DefaultCapacity, [](const QString &) { return false; });
+        local.insert(dictionary, QStringLiteral("teh"), the);
+    }
+    QCOMPARE(journalMode(m_file), QStringLiteral("wal"));
+    QCOMPARE(warnings.messages, QStringList());
+
+    QStringList probed;
+    std::mutex probedMutex;
+    const auto network = [&](const QString &folder) {
+        const std::lock_guard lock(probedMutex);
+        probed << folder;
+        return true;
+    };
+    {
+        SuggestionCache a(m_file, warnings.sink(), SuggestionCache::DefaultCapacity, network);
+        SuggestionCache b(m_file, warnings.sink(), SuggestionCache::DefaultCapacity, network);
+        QCOMPARE(a.find(dictionary, QStringLiteral("teh")), the);
+        b.insert(dictionary, QStringLiteral("wich"), which);
+        b.flush();
+        QCOMPARE(a.find(dictionary, QStringLiteral("wich")), which);
+        QVERIFY(!QFileInfo::exists(m_file + QStringLiteral("-wal")));
+        QVERIFY(a.isUsable() && b.isUsable());
+    }
+    QCOMPARE(journalMode(m_file), QStringLiteral("delete"));
+    QCOMPARE(probed, QStringList(2, QFileInfo(m_file).absolutePath()));
+    // One note for each opening (each process), and no failure.
+    QCOMPARE(warnings.messages.size(), 2);
+    QVERIFY2(warnings.messages.first().contains(QLatin1String("network file system"))
+                 && warnings.messages.first().contains(m_file),
+             qPrintable(warnings.messages.first()));
+}
+
 #include "tst_suggestioncache.moc"
