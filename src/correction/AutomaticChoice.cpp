@@ -1,0 +1,140 @@
+#include "correction/AutomaticChoice.h"
+
+#include "correction/FuzzyCompare.h"
+
+#include <QSet>
+
+#include <vector>
+
+namespace orv::correction {
+
+namespace {
+
+bool isQuoteOrBracket(QChar c)
+{
+    static const QString marks = QStringLiteral("\"'()[]{}\u2018\u2019\u201a\u201b\u201c\u201d\u201e\u201f\u00ab\u00bb\u2039\u203a");
+    return marks.contains(c);
+}
+
+// A paragraph's or a table cell's end: what follows opens a new one.
+bool isBlockEnd(QChar c)
+{
+    return c == u'\r' || c == u'\a';
+}
+
+bool isSpace(QChar c)
+{
+    return !isBlockEnd(c) && c.isSpace();
+}
+
+} // namespace
+
+int EditDistance(const QString &first, const QString &second)
+{
+    const qsizetype m = first.size();
+    const qsizetype n = second.size();
+    const qsizetype width = n + 1;
+    std::vector<int> d(size_t((m + 1) * width));
+    auto at = [&](qsizetype i, qsizetype j) -> int & { return d[size_t(i * width + j)]; };
+    for (qsizetype i = 0; i <= m; ++i)
+        at(i, 0) = int(i);
+    for (qsizetype j = 0; j <= n; ++j)
+        at(0, j) = int(j);
+    for (qsizetype i = 1; i <= m; ++i) {
+        for (qsizetype j = 1; j <= n; ++j) {
+            const int cost = first.at(i - 1) == second.at(j - 1) ? 0 : 1;
+            int best = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
+            if (i > 1 && j > 1 && first.at(i - 1) == second.at(j - 2) && first.at(i - 2) == second.at(j - 1))
+                best = std::min(best, at(i - 2, j - 2) + 1);
+            at(i, j) = best;
+        }
+    }
+    return at(m, n);
+}
+
+bool StartsSentence(const QString &text, qsizetype start)
+{
+    qsizetype pos = std::min(start, text.size());
+    while (pos > 0 && isQuoteOrBracket(text.at(pos - 1)))
+        --pos;
+    const qsizetype beforeSpaces = pos;
+    while (pos > 0 && isSpace(text.at(pos - 1)))
+        --pos;
+    if (pos == 0 || isBlockEnd(text.at(pos - 1)))
+        return true;
+    if (pos == beforeSpaces) // "x.Teh": no space after the full stop
+        return false;
+    while (pos > 0 && isQuoteOrBracket(text.at(pos - 1)))
+        --pos;
+    if (pos == 0)
+        return false;
+    const QChar mark = text.at(pos - 1);
+    return mark == u'.' || mark == u'!' || mark == u'?';
+}
+
+bool LooksLikeName(const QString &word, bool sentenceStart)
+{
+    if (word.isEmpty())
+        return false;
+    for (qsizetype i = 1; i < word.size(); ++i) {
+        if (word.at(i).isUpper())
+            return true;
+    }
+    return word.front().isUpper() && !sentenceStart;
+}
+
+int AutomaticChoice::editsAllowed(const QString &word)
+{
+    return word.size() <= 4 ? 1 : 2;
+}
+
+AutomaticChoice::Decision AutomaticChoice::decide(const QString &word, const QStringList &suggestions,
+                                                  const std::function<void(int index)> &beforeEach)
+{
+    if (suggestions.isEmpty())
+        return {-1, Left::NoSuggestions};
+
+    // Scored once each: the choice is the first of the best scores.
+    std::vector<float> scores;
+    scores.reserve(size_t(suggestions.size()));
+    float best = 0.0f;
+    int chosen = -1;
+    for (int k = 0; k < suggestions.size(); ++k) {
+        if (beforeEach)
+            beforeEach(k);
+        scores.push_back(ScoreSimilarity(word, suggestions.at(k)));
+        if (scores.back() > best) {
+            best = scores.back();
+            chosen = k;
+        }
+    }
+    if (chosen < 0 || EditDistance(word, suggestions.at(chosen)) > editsAllowed(word))
+        return {-1, Left::NoCloseSuggestion};
+
+    // The speller's first suggestion settles a tie (being first, it is then the choice); between
+    // others the score has no ground to pick one.
+    if (chosen != 0) {
+        QSet<QString> tied;
+        for (int k = chosen; k < suggestions.size(); ++k) {
+            if (scores[size_t(k)] == best)
+                tied.insert(suggestions.at(k));
+        }
+        if (tied.size() > 1)
+            return {-1, Left::Tie};
+    }
+    return {chosen, Left::None};
+}
+
+QString AutomaticChoice::reasonText(Left left)
+{
+    switch (left) {
+    case Left::None: return QString();
+    case Left::NoSuggestions: return QStringLiteral("left: no suggestions");
+    case Left::Name: return QStringLiteral("left: a name");
+    case Left::NoCloseSuggestion: return QStringLiteral("left: no close suggestion");
+    case Left::Tie: return QStringLiteral("left: two suggestions tie");
+    }
+    return QString();
+}
+
+} // namespace orv::correction

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// When the automatic correction mode may change a suspect word, and to what. A word is changed only
+// when all of these hold, else it is left as it is with the reason:
+// - it has at least one suggestion (the speller's list, without the ones that merely split it);
+// - it is not a name: no capital letter after its first, and no capital first letter unless the
+//   word starts a sentence (a capitalised word at a sentence start is corrected in its lower-case
+//   form, and the replace-all gives the correction its capital back);
+// - the best suggestion by the fuzzy score (the first offered of equal scores) is within 2 edits
+//   of the word, within 1 for words of 4 letters or fewer;
+// - no other suggestion shares the best score, unless one of them is the speller's first.
+// No state is kept between calls; nothing here touches a window, a file or a setting.
+namespace orv::correction {
+
+// The optimal string alignment distance: how many insertions, deletions, substitutions and swaps of
+// neighbouring characters turn one text into the other, no character being edited twice. Characters
+// compare exactly, code unit by code unit.
+int EditDistance(const QString &first, const QString &second);
+
+// Whether the word at text[start] starts a sentence: it opens the text, a paragraph or a table cell
+// (text as a story gives it, see engine::Story::text), or follows ".", "!" or "?" and a space.
+// Opening quotes and brackets before the word, and closing ones after the punctuation, are passed over.
+bool StartsSentence(const QString &text, qsizetype start);
+
+// Whether the word is taken for a name: a capital letter after its first ("OpenDocument", "NASA"),
+// or a capital first letter away from a sentence start ("Zillow" inside a sentence).
+bool LooksLikeName(const QString &word, bool sentenceStart);
+
+class AutomaticChoice
+{
+public:
+    // Why a suspect word was left as it is; None when it was changed.
+    enum class Left { None, NoSuggestions, Name, NoCloseSuggestion, Tie };
+
+    struct Decision
+    {
+        int index = -1; // the chosen suggestion, -1 when the word is left
+        Left left = Left::None;
+    };
+
+    // The decision on the suggestions of a word that is not a name (see LooksLikeName): for a
+    // capitalised word at a sentence start, word and suggestions are those of its lower-case form.
+    // beforeEach, when given, runs before each suggestion is scored.
+    static Decision decide(const QString &word, const QStringList &suggestions,
+                           const std::function<void(int index)> &beforeEach = {});
+
+    // The most edits the best suggestion may be away from word.
+    static int editsAllowed(const QString &word);
+
+    // The report's text of a reason: "left: a name", ...; "" for None.
+    static QString reasonText(Left left);
+};
+
+} // namespace orv::correction
