@@ -353,9 +353,11 @@ int BatchRun::execute()
 
     int corrections = 0;
     int suspectWords = 0;
+    correction::LeftAloneTally leftAlone;
     for (const ReportRow &row : std::as_const(m_rows)) {
         corrections += row.places;
         suspectWords += row.word.isEmpty() ? 0 : 1;
+        leftAlone.add(row.left);
     }
     const QString skipped = skippedInShare == 0 ? QString() : QStringLiteral(", %1 skipped").arg(skippedInShare);
     const QString already = doneBefore == 0 ? QString() : QStringLiteral(" (%1 more done before)").arg(doneBefore);
@@ -368,6 +370,8 @@ int BatchRun::execute()
                        .arg(suspectWords)
                        .arg(corrections)
                        .arg(m_options.dryRun ? QStringLiteral(" in the working copies (dry run)") : QString()));
+    if (leftAlone.total() > 0)
+        m_console.note(leftAlone.text() + u'.');
     if (!ordered.failure().isEmpty() || notStarted > 0)
         return ExitCannotFinish;
     return anyFailure ? ExitSomeFailed : ExitAllChecked;

@@ -20,11 +20,13 @@ struct ReportRow
     QString word;
     QStringList suggestions;
     QString correction; // the chosen correction, "" when none was applied
-    // replaced, not-found, unchanged, no-candidate, replace-failed, bound-skipped, ignored, known-word,
+    // replaced, not-found, unchanged, left-alone, replace-failed, bound-skipped, ignored, known-word,
     // cancelled; for a whole document: failed, skipped
     QString outcome;
     QString reason;     // why no correction was applied, or why the document failed; "" when one was
     int places = 0;     // how many places the correction changed in the document
+    // For left-alone: the rule's reason (reason holds its text, "left: a name", ...).
+    correction::AutomaticChoice::Left left = correction::AutomaticChoice::Left::None;
 
     static ReportRow fromEvent(const run::SuspectWordEvent &event);
     // The row of a file that was not checked at all: outcome "skipped", no word.

@@ -137,4 +137,42 @@ QString AutomaticChoice::reasonText(Left left)
     return QString();
 }
 
+void LeftAloneTally::add(AutomaticChoice::Left left)
+{
+    if (left != AutomaticChoice::Left::None)
+        ++m_counts[int(left)];
+}
+
+int LeftAloneTally::count(AutomaticChoice::Left left) const
+{
+    return m_counts[int(left)];
+}
+
+int LeftAloneTally::total() const
+{
+    int sum = 0;
+    for (const int n : m_counts)
+        sum += n;
+    return sum;
+}
+
+QString LeftAloneTally::text() const
+{
+    using Left = AutomaticChoice::Left;
+    const int all = total();
+    if (all == 0)
+        return QString();
+    QStringList parts;
+    const auto part = [&](Left left, const QString &one, const QString &many) {
+        const int n = count(left);
+        if (n > 0)
+            parts << (n == 1 ? one : many.arg(n));
+    };
+    part(Left::Name, QStringLiteral("1 name"), QStringLiteral("%1 names"));
+    part(Left::NoCloseSuggestion, QStringLiteral("1 no close suggestion"), QStringLiteral("%1 no close suggestion"));
+    part(Left::Tie, QStringLiteral("1 tie"), QStringLiteral("%1 ties"));
+    part(Left::NoSuggestions, QStringLiteral("1 no suggestions"), QStringLiteral("%1 no suggestions"));
+    return QStringLiteral("%1 left alone: %2").arg(all).arg(parts.join(QStringLiteral(", ")));
+}
+
 } // namespace orv::correction

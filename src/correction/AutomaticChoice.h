@@ -56,4 +56,19 @@ public:
     static QString reasonText(Left left);
 };
 
+// How many suspect words automatic mode left alone, by reason, for the end of a run:
+// "12 left alone: 7 names, 3 no close suggestion, 2 ties".
+class LeftAloneTally
+{
+public:
+    void add(AutomaticChoice::Left left);
+    int total() const;
+    int count(AutomaticChoice::Left left) const;
+    // The summary; "" when no word was left alone.
+    QString text() const;
+
+private:
+    int m_counts[5] = {};
+};
+
 } // namespace orv::correction

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "engine/StoryPlace.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +59,12 @@ public:
     // The header and footer that the first page shows; null when there is none.
     virtual Story *currentPageHeader() = 0;
     virtual Story *currentPageFooter() = 0;
+
+    // Every story a spelling check reads, each once, in this order: the main text, the text boxes,
+    // the footnotes, the endnotes, then each section's headers and footers (first-page, even-page,
+    // usual). A header or footer that several sections share comes once, with the first of them.
+    // The default gives the main text, the text boxes and the first page's header and footer.
+    virtual std::vector<PlacedStory> stories();
 
     // With a revision, every later replacement is recorded as a tracked deletion of the matched text
     // followed by a tracked insertion of the correction, by that author at that time, so the word

@@ -19,6 +19,21 @@ void Document::setRevision(std::optional<Revision> revision)
         throw core::Failure(QStringLiteral("%1 cannot record corrections as tracked changes.").arg(formatName()));
 }
 
+std::vector<PlacedStory> Document::stories()
+{
+    using Kind = StoryPlace::Kind;
+    std::vector<PlacedStory> all{{StoryPlace{}, &mainStory()}};
+    int box = 0;
+    for (Story *story : textBoxes())
+        all.push_back({StoryPlace{Kind::TextBox, StoryPlace::Pages::Usual, ++box, {}}, story});
+    const StoryPlace::Pages first = StoryPlace::Pages::Usual;
+    if (Story *header = currentPageHeader())
+        all.push_back({StoryPlace{Kind::Header, first, 1, {}}, header});
+    if (Story *footer = currentPageFooter())
+        all.push_back({StoryPlace{Kind::Footer, first, 1, {}}, footer});
+    return all;
+}
+
 namespace {
 
 struct Format

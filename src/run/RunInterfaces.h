@@ -1,5 +1,6 @@
 #pragma once
 
+#include "correction/AutomaticChoice.h"
 #include "run/WordContext.h"
 
 #include <QString>
@@ -88,7 +89,7 @@ struct SuspectWordEvent
                         // document had already replaced the word everywhere
         Unchanged,      // the correction is the word itself, character for character: nothing to do
         Ignored,        // the user (or an earlier Ignore All) left it
-        NoCandidate,    // automatic mode: no suggestion scored above 0, the word stays
+        LeftAlone,      // automatic mode: the rule for automatic choices left the word (see left)
         KnownWord,      // dialog mode: the suggestions contain the word itself, so it counts as correct
         ReplaceFailed,  // the replacement could not be applied (reported)
         BoundSkipped,   // applied, except in content controls bound to data that cannot be resolved,
@@ -108,6 +109,8 @@ struct SuspectWordEvent
     int boundSkipped = 0;    // for BoundSkipped: the occurrences left alone
     QString reason;          // for LeftAlone: why
     bool automatic = false;  // chosen by the fuzzy score rather than by the user
+    // For LeftAlone: why the automatic choice left the word as it is.
+    correction::AutomaticChoice::Left left = correction::AutomaticChoice::Left::None;
     bool remembered = false; // answered by an earlier Change All / Ignore All
 };
 

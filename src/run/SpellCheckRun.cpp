@@ -1,7 +1,7 @@
 #include "run/SpellCheckRun.h"
 
+#include "correction/AutomaticChoice.h"
 #include "correction/CorrectionCase.h"
-#include "correction/FuzzyCompare.h"
 #include "run/WorkingCopy.h"
 #include "run/Yielder.h"
 #include "core/ErrorReport.h"
@@ -77,8 +77,10 @@ public:
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
 
 private:
+    // Checks the words of one story; false when the user cancelled the run.
+    bool checkStory(const QString &strText);
     // Returns false when the user cancelled the run at this word, which takes the characters
-    // [wordStart, wordStart + lengthInText) of the document's text (longer than the word when soft
+    // [wordStart, wordStart + lengthInText) of the story's text (longer than the word when soft
     // hyphens were left out of it).
     bool checkWord(const QString &strWord, qsizetype wordStart, qsizetype lengthInText);
     void status(const QString &text)
@@ -92,6 +94,10 @@ private:
             m_frontEnd.observer->suspectWord(event);
         }
     }
+    // Automatic mode: corrects the word when the rule for automatic choices allows it, else tells
+    // why it was left.
+    void chooseAutomatically(SuspectWordEvent &event, const QString &strWord, qsizetype wordStart,
+                             const QStringList &colWords);
     void replace(SuspectWordEvent &event, int line, const QString &strWord, const QString &replacement);
 
     SpellCheckRun::FrontEnd &m_frontEnd;
@@ -102,7 +108,8 @@ private:
     QString m_documentPath;
     QString m_fileName;
     QString m_tempCopyPath;
-    QString m_text; // the document's text as read, for the sentence around a word
+    QString m_text;       // the text of the story being checked, for the sentence around a word
+    QString m_storyLabel; // where that story is: "" for the main text, "Footnote 3", ...
     QDateTime m_runStart;
     std::optional<engine::Revision> m_revision; // set while this document's corrections are tracked
     bool m_correctionFailed = false;
@@ -137,12 +144,23 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_trap.run(152, [&] { m_yielder.now(); });
 
     // A document whose text cannot be read is reported here and skipped: no text, no output.
-    QString strText;
-    if (!m_trap.run(154, [&] { strText = word::ReadDocumentText(tempCopyPath); }))
+    QList<word::StoryText> stories;
+    if (!m_trap.run(154, [&] { stories = word::ReadDocumentStories(tempCopyPath); }))
         return Outcome::Unreadable;
     m_fileName = fileName;
-    m_text = strText;
 
+    // Every story in turn: the main text, text boxes, notes, then headers and footers.
+    for (const word::StoryText &story : std::as_const(stories)) {
+        m_storyLabel = story.label;
+        if (!checkStory(story.text))
+            return Outcome::Cancelled;
+    }
+    return m_correctionFailed ? Outcome::CorrectionsFailed : Outcome::Checked;
+}
+
+bool SpellCheckRun::Scan::checkStory(const QString &strText)
+{
+    m_text = strText;
     // Only a run of letters that is a word on its own is looked up; the pieces of contractions,
     // addresses, paths and codes are passed over without a word.
     const engine::StandaloneWords words(strText);
@@ -164,11 +182,11 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
         if (strWord.isEmpty()) // [166]
             continue;
         if (words.isOnItsOwn(wordStart, j - wordStart) && !checkWord(strWord, wordStart, j - wordStart))
-            return Outcome::Cancelled;
+            return false;
         strWord.clear(); // [238]
     }
     // [240] Letters at the very end, with nothing after them, are not looked up.
-    return m_correctionFailed ? Outcome::CorrectionsFailed : Outcome::Checked;
+    return true;
 }
 
 bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart, qsizetype lengthInText)
@@ -176,12 +194,16 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     m_trap.run(168, [&] { status(QStringLiteral("Checking spelling... ") + strWord); });
     m_trap.run(170, [&] { m_yielder.request(); });
 
+    // Every word the dictionary rejects is suspect, however many suggestions it has (none, too).
     QStringList colWords; // [172]
     const bool suspect = m_trap.test(174, [&] {
         if (!m_objWord)
             throw core::Failure(QStringLiteral("The run has no speller instance."));
-        return word::CheckSpelling(*m_objWord, strWord, colWords) > 0;
-    }) && colWords.size() >= 2; // [176], [178]: one suggestion alone leaves the word as it is
+        if (m_objWord->speller().isCorrect(strWord))
+            return false;
+        word::CheckSpelling(*m_objWord, strWord, colWords);
+        return true;
+    });
     if (!suspect)
         return true;
 
@@ -224,24 +246,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
 
     if (automatic) {
         event.automatic = true;
-        int chosen = -1;
-        m_trap.run(184, [&] {
-            chosen = correction::BestSuggestionIndex(strWord, colWords, [&](int k) {
-                m_trap.run(186, [&] {
-                    status(QStringLiteral("Fuzzy compare... ") + strWord + QStringLiteral(" to ") + colWords.at(k));
-                });
-                m_trap.run(188, [&] { m_yielder.request(); });
-            });
-        });
-        // This program's rule: when no suggestion scores above 0 the word stays as it is; an earlier
-        // word's choice is never used for it.
-        if (chosen < 0) {
-            event.outcome = SuspectWordEvent::Outcome::NoCandidate;
-            notify(event);
-            return true;
-        }
-        m_trap.run(194, [&] { m_strBest = colWords.at(chosen); });
-        replace(event, 200, strWord, m_strBest);
+        chooseAutomatically(event, strWord, wordStart, colWords);
         return true;
     }
 
@@ -268,6 +273,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     m_trap.run(224, [&] { status(QStringLiteral("Checking %1: %2").arg(m_fileName, strWord)); });
     WordInContext context = ContextAround(m_text, wordStart, strWord.size());
     context.document = m_documentPath;
+    context.story = m_storyLabel;
     DialogAnswer answer{strWord, false};
     m_trap.run(226, [&] { answer = m_frontEnd.dialog->ask(strWord, listed, context); });
     if (answer.correction.isEmpty()) { // [228]
@@ -286,6 +292,48 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     if (answer.forRestOfRun)
         m_changeAllHere.insert(strWord, event.outcome);
     return true;
+}
+
+void SpellCheckRun::Scan::chooseAutomatically(SuspectWordEvent &event, const QString &strWord,
+                                              qsizetype wordStart, const QStringList &colWords)
+{
+    using correction::AutomaticChoice;
+    const auto leave = [&](AutomaticChoice::Left left) {
+        event.outcome = SuspectWordEvent::Outcome::LeftAlone;
+        event.left = left;
+        notify(event);
+    };
+    const bool sentenceStart = correction::StartsSentence(m_text, wordStart);
+    if (correction::LooksLikeName(strWord, sentenceStart)) {
+        leave(AutomaticChoice::Left::Name);
+        return;
+    }
+    // A capitalised word at a sentence start is corrected as its lower-case form would be; the
+    // replace-all gives the correction the word's capital.
+    QString lookedUp = strWord;
+    QStringList candidates = colWords;
+    if (strWord.front().isUpper()) {
+        lookedUp = strWord.toLower();
+        candidates.clear();
+        m_trap.run(174, [&] { word::CheckSpelling(*m_objWord, lookedUp, candidates); });
+    }
+    AutomaticChoice::Decision decision;
+    m_trap.run(184, [&] {
+        decision = AutomaticChoice::decide(lookedUp, candidates, [&](int k) {
+            m_trap.run(186, [&] {
+                status(QStringLiteral("Fuzzy compare... ") + lookedUp + QStringLiteral(" to ") + candidates.at(k));
+            });
+            m_trap.run(188, [&] { m_yielder.request(); });
+        });
+    });
+    // An earlier word's choice is never used for this one.
+    if (decision.index < 0) {
+        leave(decision.left == AutomaticChoice::Left::None ? AutomaticChoice::Left::NoCloseSuggestion
+                                                           : decision.left);
+        return;
+    }
+    m_trap.run(194, [&] { m_strBest = candidates.at(decision.index); });
+    replace(event, 200, strWord, m_strBest);
 }
 
 void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QString &strWord,

@@ -9,6 +9,7 @@ namespace orv::run {
 struct WordInContext
 {
     QString document;        // the original document's path
+    QString story;           // where in it: "" for the main text, "Footnote 3", "Header of section 2"
     QString sentence;        // "" when there is none to show
     qsizetype wordStart = 0; // the word's place in sentence
     qsizetype wordLength = 0;

@@ -4,6 +4,8 @@
 #include "core/Prompts.h"
 #include "word/WordApplication.h"
 
+#include <algorithm>
+
 namespace orv::word {
 
 namespace {
@@ -46,6 +48,23 @@ QString ReadDocumentText(const QString &strPath)
     word->Quit();
     hourglass();
     return text;
+}
+
+QList<StoryText> ReadDocumentStories(const QString &strPath)
+{
+    hourglass();
+    const std::unique_ptr<WordApplication> word = WordApplication::create();
+    WordDocument &document = word->Documents().Open(strPath);
+    QList<StoryText> stories;
+    if (engine::Document *opened = document.engineDocument()) {
+        for (const engine::PlacedStory &placed : opened->stories())
+            stories.append({placed.place.label(), placed.story->text()});
+    } else {
+        stories.append({QString(), document.Range().Text()});
+    }
+    document.Close();
+    word->Quit();
+    return stories;
 }
 
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
@@ -91,10 +110,25 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
     places += word->Selection().Find().ReplacedCount();
     view.setType(previousViewType);
 
+    // The stories the object model does not reach: footnotes, endnotes, the other headers and footers.
+    int skippedElsewhere = 0;
+    if (engine::Document *document = word->ActiveDocument().engineDocument()) {
+        std::vector<engine::Story *> reached{&document->mainStory(), document->currentPageHeader(),
+                                             document->currentPageFooter()};
+        for (engine::Story *box : document->textBoxes())
+            reached.push_back(box);
+        for (const engine::PlacedStory &placed : document->stories()) {
+            if (std::find(reached.begin(), reached.end(), placed.story) != reached.end())
+                continue;
+            places += placed.story->replaceAll(strFind, strReplace);
+            skippedElsewhere += placed.story->skippedInBoundControls();
+        }
+    }
+
     // The changes stay in memory as the working copy's document; SaveDocumentAs writes them, once.
     word->ActiveDocument().HoldChanges();
     if (boundSkipped)
-        *boundSkipped = word->boundControlsSkipped();
+        *boundSkipped = word->boundControlsSkipped() + skippedElsewhere;
     word->Quit();
     return places;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Document.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,8 +15,19 @@ namespace orv::word {
 // The document's main-story text: paragraphs end with "\r", cells and rows with "\r\a".
 QString ReadDocumentText(const QString &strPath);
 
-// Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through the
-// main story, every text box and the header and footer of the first page. The changed document is
+// One story of a document as the scan reads it: where it is ("" for the main text, "Footnote 3",
+// "Header of section 2", see engine::StoryPlace::label) and its text.
+struct StoryText
+{
+    QString label;
+    QString text;
+};
+
+// The text of every story of the document, in the order engine::Document::stories gives.
+QList<StoryText> ReadDocumentStories(const QString &strPath);
+
+// Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through
+// every story of the document (see engine::Document::stories). The changed document is
 // held in memory for strPath (see WordDocument::HoldChanges): ReadDocumentText and SaveDocumentAs
 // of strPath see it, the file is not written. Returns how many places changed. With a revision,
 // each replacement is recorded as a tracked change by its author at its time (see

@@ -22,6 +22,7 @@ private slots:
     void decision_data();
     void decision();
     void eachSuggestionIsAnnouncedOnce();
+    void summaryCountsEachReason();
 };
 
 void TestAutomaticChoice::editDistance_data()
@@ -172,6 +173,27 @@ void TestAutomaticChoice::eachSuggestionIsAnnouncedOnce()
     QList<int> seen;
     AutomaticChoice::decide(u"teh"_s, {u"the"_s, u"tea"_s, u"ten"_s}, [&](int k) { seen << k; });
     QCOMPARE(seen, (QList<int>{0, 1, 2}));
+}
+
+void TestAutomaticChoice::summaryCountsEachReason()
+{
+    LeftAloneTally tally;
+    QCOMPARE(tally.text(), QString());
+    for (int i = 0; i < 7; ++i)
+        tally.add(Left::Name);
+    for (int i = 0; i < 3; ++i)
+        tally.add(Left::NoCloseSuggestion);
+    tally.add(Left::Tie);
+    tally.add(Left::Tie);
+    tally.add(Left::None); // a changed word is not counted
+    QCOMPARE(tally.text(), u"12 left alone: 7 names, 3 no close suggestion, 2 ties"_s);
+    tally.add(Left::NoSuggestions);
+    QCOMPARE(tally.total(), 13);
+    QCOMPARE(tally.text(), u"13 left alone: 7 names, 3 no close suggestion, 2 ties, 1 no suggestions"_s);
+
+    LeftAloneTally one;
+    one.add(Left::Tie);
+    QCOMPARE(one.text(), u"1 left alone: 1 tie"_s);
 }
 
 QTEST_GUILESS_MAIN(TestAutomaticChoice)

@@ -167,6 +167,7 @@ private slots:
     void textBoxCopiesStayIdentical();
     void firstPageHeaderAndFooter_data();
     void firstPageHeaderAndFooter();
+    void everyStoryOnceInOrder();
     void saveReplacesTargetAndKeepsFormat();
     void saveFailureLeavesTarget_data();
     void saveFailureLeavesTarget();
@@ -558,6 +559,75 @@ void EngineTest::firstPageHeaderAndFooter()
     auto reopened = openDocument(file);
     QCOMPARE(reopened->currentPageHeader()->text(), QString(header).replace(QStringLiteral("header"), QStringLiteral("heading")));
     QCOMPARE(entryOf(file, QStringLiteral("word/footer1.xml")), otherFooterBefore);
+}
+
+void EngineTest::everyStoryOnceInOrder()
+{
+    Fixture fixture;
+    // Two sections: the first with a first-page header, a usual one and an even-page footer; the
+    // second shares the usual header and adds an even-page header and a usual footer.
+    const QByteArray firstSection = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdheader1\"/>"
+                                    "<w:headerReference w:type=\"first\" r:id=\"rIdheader2\"/>"
+                                    "<w:footerReference w:type=\"even\" r:id=\"rIdfooter1\"/><w:titlePg/></w:sectPr>";
+    const QByteArray lastSection = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdheader1\"/>"
+                                   "<w:headerReference w:type=\"even\" r:id=\"rIdheader3\"/>"
+                                   "<w:footerReference w:type=\"default\" r:id=\"rIdfooter2\"/></w:sectPr>";
+    fixture.body = paragraph(run("teh main") + "<w:r><w:footnoteReference w:id=\"5\"/></w:r>"
+                             + "<w:r><w:endnoteReference w:id=\"1\"/></w:r>" + boxes("teh box", "teh box"))
+        + paragraph("<w:pPr>" + firstSection + "</w:pPr>" + run("second") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>")
+        + lastSection;
+    fixture.headersFooters["header1"] = Fixture::headerFooter("hdr", "usual teh header");
+    fixture.headersFooters["header2"] = Fixture::headerFooter("hdr", "first teh header");
+    fixture.headersFooters["header3"] = Fixture::headerFooter("hdr", "even teh header");
+    fixture.headersFooters["footer1"] = Fixture::headerFooter("ftr", "even teh footer");
+    fixture.headersFooters["footer2"] = Fixture::headerFooter("ftr", "usual teh footer");
+    const auto note = [](const char *element, const char *id, const QByteArray &text) {
+        return "<w:" + QByteArray(element) + " w:id=\"" + id + "\"><w:p><w:r><w:" + element + "Ref/></w:r>"
+            + run(text) + "</w:p></w:" + element + ">";
+    };
+    // Separators are no notes, and a note nothing refers to is not shown.
+    fixture.extraEntries["word/footnotes.xml"] =
+        "<?xml version=\"1.0\"?><w:footnotes " + QByteArray(Namespaces) + ">"
+        "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:t>sep</w:t></w:r></w:p></w:footnote>"
+        + note("footnote", "2", "second teh note") + note("footnote", "3", "unused teh note")
+        + note("footnote", "5", "first teh note") + "</w:footnotes>";
+    fixture.extraEntries["word/endnotes.xml"] = "<?xml version=\"1.0\"?><w:endnotes " + QByteArray(Namespaces) + ">"
+        + note("endnote", "1", "teh endnote") + "</w:endnotes>";
+    fixture.extraDocumentRels =
+        "<Relationship Id=\"rIdFn\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "footnotes\" Target=\"footnotes.xml\"/>"
+        "<Relationship Id=\"rIdEn\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "endnotes\" Target=\"endnotes.xml\"/>";
+    const QString file = fixture.write(path(QStringLiteral("stories.docx")));
+
+    auto document = openDocument(file);
+    QStringList seen;
+    for (const PlacedStory &placed : document->stories())
+        seen << placed.place.label() + u'=' + placed.story->text();
+    QCOMPARE(seen, (QStringList{QStringLiteral("=teh main\rsecond\r"), QStringLiteral("Text box 1=teh box\r"),
+                                QStringLiteral("Footnote 1=first teh note\r"),
+                                QStringLiteral("Footnote 2=second teh note\r"),
+                                QStringLiteral("Endnote 1=teh endnote\r"),
+                                QStringLiteral("First-page header of section 1=first teh header\r"),
+                                QStringLiteral("Header of section 1=usual teh header\r"),
+                                QStringLiteral("Even-page footer of section 1=even teh footer\r"),
+                                QStringLiteral("Even-page header of section 2=even teh header\r"),
+                                QStringLiteral("Footer of section 2=usual teh footer\r")}));
+    // The first page's header is the same story either way.
+    QCOMPARE(document->currentPageHeader(), document->stories().at(5).story);
+
+    int places = 0;
+    for (const PlacedStory &placed : document->stories())
+        places += placed.story->replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
+    QCOMPARE(places, 10);
+    document->saveAs(file, Document::Compression::Full);
+
+    auto reopened = openDocument(file);
+    for (const PlacedStory &placed : reopened->stories())
+        QVERIFY2(!placed.story->text().contains(QStringLiteral("teh")), qPrintable(placed.place.label()));
+    QCOMPARE(bodyOf(file).count("<w:t>the box</w:t>"), 2); // both copies of the text box
+    QVERIFY(entryOf(file, QStringLiteral("word/footnotes.xml")).contains("unused teh note"));
 }
 
 void EngineTest::saveReplacesTargetAndKeepsFormat()

@@ -157,6 +157,7 @@ private slots:
     void textBoxesAreStoriesOfTheirOwn();
     void firstPageHeaderAndFooter_data();
     void firstPageHeaderAndFooter();
+    void everyStoryOnceInOrder();
     void saveKeepsUntouchedEntriesByteForByte();
     void flatDocumentRoundTrip();
     void oldPackageWithDoctypesOpens();
@@ -404,6 +405,45 @@ void TestOdf::firstPageHeaderAndFooter()
     Story *shownFooter = document->currentPageFooter();
     QCOMPARE(shownHeader ? shownHeader->text() : QString(), header);
     QCOMPARE(shownFooter ? shownFooter->text() : QString(), footer);
+}
+
+void TestOdf::everyStoryOnceInOrder()
+{
+    const auto note = [](const char *noteClass, const char *citation, const QByteArray &text) {
+        return "<text:note text:note-class=\"" + QByteArray(noteClass) + "\"><text:note-citation>" + citation
+            + "</text:note-citation><text:note-body><text:p>" + text + "</text:p></text:note-body></text:note>";
+    };
+    const QString file = writeOdt(
+        "<text:p>teh main" + note("footnote", "1", "first teh note") + note("endnote", "i", "teh endnote")
+        + "</text:p><text:p><draw:custom-shape><text:p>teh box</text:p></draw:custom-shape>second"
+        + note("footnote", "2", "second teh note") + "</text:p>");
+
+    auto document = openOdf(file);
+    QStringList seen;
+    for (const PlacedStory &placed : document->stories())
+        seen << placed.place.label() + u'=' + placed.story->text();
+    // The master pages of stylesXml(): "Bare" shows no header.
+    QCOMPARE(seen, (QStringList{QStringLiteral("=teh main\rsecond\r"), QStringLiteral("Text box 1=teh box\r"),
+                                QStringLiteral("Footnote 1=first teh note\r"),
+                                QStringLiteral("Footnote 2=second teh note\r"),
+                                QStringLiteral("Endnote 1=teh endnote\r"),
+                                QStringLiteral("Header of page style Standard=standard teh header\r"),
+                                QStringLiteral("Footer of page style Standard=standard footer\r"),
+                                QStringLiteral("Header of page style Other=other header\r"),
+                                QStringLiteral("First-page header of page style Cover=cover first teh header\r"),
+                                QStringLiteral("Header of page style Cover=cover usual header\r"),
+                                QStringLiteral("First-page footer of page style Cover=cover first footer\r"),
+                                QStringLiteral("Footer of page style Cover=cover usual footer\r")}));
+    QCOMPARE(document->currentPageHeader(), document->stories().at(5).story);
+
+    int places = 0;
+    for (const PlacedStory &placed : document->stories())
+        places += placed.story->replaceAll(QStringLiteral("teh"), QStringLiteral("the"));
+    QCOMPARE(places, 7);
+    document->saveAs(file, Document::Compression::Full);
+    auto reopened = openOdf(file);
+    for (const PlacedStory &placed : reopened->stories())
+        QVERIFY2(!placed.story->text().contains(QStringLiteral("teh")), qPrintable(placed.place.label()));
 }
 
 void TestOdf::saveKeepsUntouchedEntriesByteForByte()

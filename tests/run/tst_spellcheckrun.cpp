@@ -1,3 +1,4 @@
+#include "support/DocxFixture.h"
 #include "support/OdtFixture.h"
 #include "support/ScriptedPrompts.h"
 
@@ -172,6 +173,10 @@ private slots:
     void wordsOnTheUsersListAreNeverSuspect();
     void dialogShowsTheWordInItsSentence();
     void addToDictionaryWritesTheListAndIgnoresForTheRun();
+    void automaticModeLeavesWhatItCannotTrust();
+    void wordWithoutSuggestionsIsAskedAbout();
+    void everyStoryIsChecked_data();
+    void everyStoryIsChecked();
 
 private:
     QString makeDocument(const QString &name, const QStringList &paragraphs);
@@ -837,17 +842,21 @@ void TestSpellCheckRun::splitSuggestionsAreNeverOffered()
             return press("PushButton3", {}, row)(dialog);
         };
     };
-    prompts.dialogScripts = {pick(1), pick(0)}; // "The" after "Eh"; "after"
+    prompts.dialogScripts = {pick(1), pick(0), pick(0), pick(0)}; // "The" after "Eh"; the first of the others
 
     gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
-    // "untill" and "colour" keep a single suggestion once the splits are gone, so they are left as
-    // they are; before, the fuzzy choice took "aft-re" and "co lour".
-    QCOMPARE(bodyOf(m_outputs + u"/splits.docx"_s), u"The untill after colour."_s);
-    QCOMPARE(frontEnd.words.size(), 2);
+    // "untill" and "colour" keep a single suggestion once the splits are gone, which is still one
+    // to offer; before, the fuzzy choice took "aft-re" and "co lour". Automatic mode takes "eh" for
+    // "Teh" (the closest in this small dictionary) and gives it the capital.
+    QCOMPARE(bodyOf(m_outputs + u"/splits.docx"_s),
+             automatic ? u"Eh until after lour."_s : u"The until after lour."_s);
+    QCOMPARE(frontEnd.words.size(), 4);
     QCOMPARE(frontEnd.words.at(0).word, u"Teh"_s);
-    QCOMPARE(frontEnd.words.at(1).word, u"aftre"_s);
+    QCOMPARE(frontEnd.words.at(1).word, u"untill"_s);
+    QCOMPARE(frontEnd.words.at(2).word, u"aftre"_s);
+    QCOMPARE(frontEnd.words.at(3).word, u"colour"_s);
     for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
         QCOMPARE(event.automatic, automatic);
         QVERIFY2(!event.suggestions.contains(u"T eh"_s) && !event.suggestions.contains(u"aft-re"_s)
@@ -855,11 +864,13 @@ void TestSpellCheckRun::splitSuggestionsAreNeverOffered()
                  qPrintable(event.suggestions.join(u'|')));
     }
     QCOMPARE(frontEnd.words.at(0).suggestions, (QStringList{u"Eh"_s, u"The"_s}));
-    QCOMPARE(frontEnd.words.at(1).suggestions, (QStringList{u"after"_s, u"afire"_s}));
+    QCOMPARE(frontEnd.words.at(1).suggestions, (QStringList{u"until"_s}));
+    QCOMPARE(frontEnd.words.at(2).suggestions, (QStringList{u"after"_s, u"afire"_s}));
+    QCOMPARE(frontEnd.words.at(3).suggestions, (QStringList{u"lour"_s}));
     if (!automatic) {
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown.at(0), frontEnd.words.at(0).suggestions);
-        QCOMPARE(shown.at(1), frontEnd.words.at(1).suggestions);
+        QCOMPARE(shown.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(shown.at(i), frontEnd.words.at(i).suggestions);
     }
 }
 
@@ -958,15 +969,18 @@ void TestSpellCheckRun::reportsOnlyPlacesReallyChanged()
     QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
 
     QCOMPARE(bodyOf(m_outputs + u"/places.docx"_s), u"the cat and the dog|THE END"_s);
-    // The first "teh" changed all three places; the two after it found nothing left to change.
+    // The first "teh" changed all three places; the one after it found nothing left to change.
+    // "TEH" alone would be left as a name (capitals after the first letter).
     QCOMPARE(frontEnd.words.size(), 3);
     QCOMPARE(frontEnd.words.at(0).outcome, Outcome::Replaced);
     QCOMPARE(frontEnd.words.at(0).places, 3);
-    for (int i = 1; i < 3; ++i) {
-        QCOMPARE(frontEnd.words.at(i).outcome, Outcome::NotFound);
-        QCOMPARE(frontEnd.words.at(i).places, 0);
-        QCOMPARE(frontEnd.words.at(i).correction, frontEnd.words.at(i).word == u"TEH"_s ? u"THE"_s : u"the"_s);
-    }
+    QCOMPARE(frontEnd.words.at(1).outcome, Outcome::NotFound);
+    QCOMPARE(frontEnd.words.at(1).places, 0);
+    QCOMPARE(frontEnd.words.at(1).correction, u"the"_s);
+    QCOMPARE(frontEnd.words.at(2).word, u"TEH"_s);
+    QCOMPARE(frontEnd.words.at(2).outcome, Outcome::LeftAlone);
+    QCOMPARE(frontEnd.words.at(2).left, correction::AutomaticChoice::Left::Name);
+    QCOMPARE(frontEnd.words.at(2).places, 0);
 }
 
 void TestSpellCheckRun::aWordRepeatedManyTimesIsReplacedOnce()
@@ -990,13 +1004,17 @@ void TestSpellCheckRun::aWordRepeatedManyTimesIsReplacedOnce()
     QCOMPARE(frontEnd.words.size(), 600);
     QCOMPARE(frontEnd.words.at(0).outcome, Outcome::Replaced);
     QCOMPARE(frontEnd.words.at(0).places, 600);
+    // "TEH" is left as a name where it stands; the replace-all of "Teh" had changed it already.
     int nothingLeft = 0;
+    int names = 0;
     for (qsizetype i = 1; i < frontEnd.words.size(); ++i) {
         const SuspectWordEvent &event = frontEnd.words.at(i);
         nothingLeft += (event.outcome == Outcome::NotFound && event.places == 0
                         && event.correction.compare(u"the"_s, Qt::CaseInsensitive) == 0) ? 1 : 0;
+        names += (event.word == u"TEH"_s && event.outcome == Outcome::LeftAlone) ? 1 : 0;
     }
-    QCOMPARE(nothingLeft, 599);
+    QCOMPARE(nothingLeft, 399);
+    QCOMPARE(names, 200);
     QCOMPARE(frontEnd.finished.constFirst().outcome, DocumentEvent::Outcome::Saved);
     QCOMPARE(workingCopies(), QStringList());
 }
@@ -1091,6 +1109,130 @@ void TestSpellCheckRun::addToDictionaryWritesTheListAndIgnoresForTheRun()
     QCOMPARE(frend, (QStringList{u"%1:0"_s.arg(int(Outcome::Ignored)), u"%1:1"_s.arg(int(Outcome::Ignored))}));
     QCOMPARE(bodyOf(m_outputs + u"/one.docx"_s), u"Ask Frend about have test."_s);
     QCOMPARE(bodyOf(m_outputs + u"/two.docx"_s), u"Frend can help."_s);
+}
+
+
+void TestSpellCheckRun::automaticModeLeavesWhatItCannotTrust()
+{
+    useDictionary({"we", "met", "today", "the", "government", "went", "cat", "sat", "in", "pillow", "open",
+                   "document", "tech", "teth", "end", "and", "to", "sing"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {makeDocument(u"rule.docx"_s, {u"We met Zillow today. Goverment went. \u201cTeh cat\u201d sat in OpenDocumnt."_s,
+                                                       u"Teh end and qzxv to dofument. Snig."_s})};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    // A capitalised word starting a sentence is corrected as its lower-case form and keeps its
+    // capital; names and words without a trusted choice stay ("tech" and "teth" score alike for
+    // "teh", and neither is the speller's first).
+    QCOMPARE(bodyOf(m_outputs + u"/rule.docx"_s),
+             u"We met Zillow today. Government went. \u201cTeh cat\u201d sat in OpenDocumnt.|Teh end and qzxv to document. Sing."_s);
+    QStringList seen;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        QVERIFY(event.automatic);
+        seen << event.word + u' '
+                + (event.outcome == Outcome::LeftAlone ? correction::AutomaticChoice::reasonText(event.left)
+                                                       : u"%1 %2"_s.arg(int(event.outcome)).arg(event.correction));
+    }
+    const QString replaced = QString::number(int(Outcome::Replaced));
+    QCOMPARE(seen, (QStringList{u"Zillow left: a name"_s, u"Goverment %1 government"_s.arg(replaced),
+                                u"Teh left: two suggestions tie"_s, u"OpenDocumnt left: a name"_s,
+                                u"Teh left: two suggestions tie"_s, u"qzxv left: no suggestions"_s,
+                                u"dofument %1 document"_s.arg(replaced), u"Snig %1 sing"_s.arg(replaced)}));
+}
+
+void TestSpellCheckRun::wordWithoutSuggestionsIsAskedAbout()
+{
+    useDictionary({"one", "word", "here"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = false;
+    frontEnd.documents = {makeDocument(u"none.docx"_s, {u"one qzxv here"_s})};
+    QStringList listed;
+    bool pickable = true;
+    QString inBox;
+    prompts.dialogScripts = {[&](QDialog &dialog) {
+        auto &form = static_cast<correction::Form2 &>(dialog);
+        for (int i = 0; i < form.lstLdMatches()->count(); ++i) {
+            listed << form.lstLdMatches()->item(i)->text();
+            pickable = pickable && (form.lstLdMatches()->item(i)->flags() & Qt::ItemIsEnabled);
+        }
+        inBox = form.Text1()->text();
+        // Clicking the place holder does not put it in the box.
+        form.lstLdMatches()->setCurrentRow(0);
+        emit form.lstLdMatches()->itemClicked(form.lstLdMatches()->item(0));
+        emit form.lstLdMatches()->itemDoubleClicked(form.lstLdMatches()->item(0));
+        if (form.Text1()->text() != u"qzxv"_s)
+            inBox += u" (changed by the place holder)"_s;
+        return press("PushButton3", u"word"_s)(dialog);
+    }};
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    QCOMPARE(listed, QStringList{u"(no suggestions)"_s});
+    QVERIFY(!pickable);
+    QCOMPARE(inBox, u"qzxv"_s);
+    QCOMPARE(bodyOf(m_outputs + u"/none.docx"_s), u"one word here"_s);
+    QCOMPARE(frontEnd.words.size(), 1);
+    QVERIFY(frontEnd.words.constFirst().suggestions.isEmpty());
+    QCOMPARE(frontEnd.words.constFirst().outcome, Outcome::Replaced);
+}
+
+void TestSpellCheckRun::everyStoryIsChecked_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("automatic") << true;
+    QTest::newRow("dialog") << false;
+}
+
+void TestSpellCheckRun::everyStoryIsChecked()
+{
+    QFETCH(bool, automatic);
+    useDictionary({"main", "text", "box", "word", "note", "spelling", "header", "format", "footer", "table"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.automatic = automatic;
+    // Each misspelling stands in one story only.
+    test::DocxFixture fixture;
+    fixture.paragraphs = {u"main text"_s};
+    fixture.textBoxes = {u"box wrod"_s};
+    fixture.footnotes = {u"note speling"_s};
+    fixture.header = u"header fromat"_s;
+    fixture.footer = u"footer tabel"_s;
+    const QString path = m_inputs + u"/stories.docx"_s;
+    QVERIFY(fixture.write(path));
+    frontEnd.documents = {path};
+    QStringList places;
+    const auto change = [&](QDialog &dialog) {
+        places << static_cast<correction::Form2 &>(dialog).documentLabel()->text();
+        return press("PushButton3", {}, 0)(dialog);
+    };
+    prompts.dialogScripts = {change, change, change, change};
+
+    Form2CorrectionDialog dialog;
+    QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
+
+    QStringList words;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        QCOMPARE(event.outcome, Outcome::Replaced);
+        words << event.word + u'>' + event.correction;
+    }
+    QCOMPARE(words, (QStringList{u"wrod>word"_s, u"speling>spelling"_s, u"fromat>format"_s, u"tabel>table"_s}));
+    if (!automatic) {
+        QCOMPARE(places, (QStringList{u"stories.docx \u2014 Text box 1"_s, u"stories.docx \u2014 Footnote 1"_s,
+                                      u"stories.docx \u2014 Header of section 1"_s,
+                                      u"stories.docx \u2014 Footer of section 1"_s}));
+    }
+    QStringList saved;
+    for (const word::StoryText &story : word::ReadDocumentStories(m_outputs + u"/stories.docx"_s))
+        saved << story.label + u'=' + story.text;
+    QCOMPARE(saved, (QStringList{u"=main text\r\r\r"_s, u"Text box 1=box word\r"_s, u"Footnote 1=note spelling\r"_s,
+                                 u"Header of section 1=header format\r"_s, u"Footer of section 1=footer table\r"_s}));
 }
 
 QTEST_MAIN(TestSpellCheckRun)

@@ -113,6 +113,27 @@ QByteArray DocxFixture::bytes() const
     QString rels;
     QString overrides;
     QList<QPair<QString, QByteArray>> parts;
+    if (!footnotes.isEmpty()) {
+        QString references;
+        QString notes;
+        for (int i = 0; i < footnotes.size(); ++i) {
+            references += QStringLiteral("<w:r><w:footnoteReference w:id=\"%1\"/></w:r>").arg(i + 1);
+            notes += QStringLiteral("<w:footnote w:id=\"%1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>%2</w:t></w:r>"
+                                    "</w:p></w:footnote>")
+                         .arg(i + 1)
+                         .arg(escaped(footnotes.at(i)));
+        }
+        body += QStringLiteral("<w:p>%1</w:p>").arg(references);
+        rels += QStringLiteral("<Relationship Id=\"rIdFootnotes\" Type=\"http://schemas.openxmlformats.org/"
+                               "officeDocument/2006/relationships/footnotes\" Target=\"footnotes.xml\"/>");
+        overrides += QStringLiteral("<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
+                                    "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/>");
+        parts.append({QStringLiteral("word/footnotes.xml"),
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                     "<w:footnotes %1>%2</w:footnotes>")
+                          .arg(wordNamespaces, notes)
+                          .toUtf8()});
+    }
     const auto addHeaderFooter = [&](const QString &kind, const QString &tag, const QString &text) {
         if (text.isEmpty())
             return;

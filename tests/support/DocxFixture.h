@@ -7,11 +7,13 @@
 namespace orv::test {
 
 // A small .docx built in code: paragraphs of plain text in the main story, optional VML text boxes,
-// and an optional default header and footer for the first (only) section.
+// footnotes (referred to from a paragraph of their own after the text), and an optional default
+// header and footer for the first (only) section.
 struct DocxFixture
 {
     QStringList paragraphs;  // main-story paragraphs
     QStringList textBoxes;   // one text box per entry, anchored in its own paragraph after the text
+    QStringList footnotes;   // one footnote per entry
     QString header;          // "" = no header
     QString footer;          // "" = no footer
 

@@ -28,6 +28,7 @@ public:
     std::vector<Story *> textBoxes() override;
     Story *currentPageHeader() override;
     Story *currentPageFooter() override;
+    std::vector<PlacedStory> stories() override { return m_odf->stories(); }
     bool isModified() const override;
     // Recorded in the OpenDocument copy; LibreOffice keeps the tracked changes when it writes the legacy format.
     void setRevision(std::optional<Revision> revision) override { m_odf->setRevision(std::move(revision)); }

@@ -316,9 +316,98 @@ void OdfDocument::loadHeaderAndFooter()
         return element;
     };
     if (const pugi::xml_node header = shown(n.headerFirst, n.header))
-        m_header = std::make_unique<OdfStory>(n, header, markChanged(part), m_revisions, header);
+        m_header = pageStory(header, part);
     if (const pugi::xml_node footer = shown(n.footerFirst, n.footer))
-        m_footer = std::make_unique<OdfStory>(n, footer, markChanged(part), m_revisions, footer);
+        m_footer = pageStory(footer, part);
+}
+
+OdfStory *OdfDocument::pageStory(pugi::xml_node element, Part &part)
+{
+    const void *key = element.internal_object();
+    if (const auto made = m_pageStories.find(key); made != m_pageStories.end())
+        return made->second.get();
+    auto story = std::make_unique<OdfStory>(*part.names, element, markChanged(part), m_revisions, element);
+    OdfStory *made = story.get();
+    m_pageStories.emplace(key, std::move(story));
+    return made;
+}
+
+void OdfDocument::addNotes(std::vector<PlacedStory> &out)
+{
+    const OdfNames &n = *m_content.names;
+    const std::string noteClass = n.text("note-class");
+    const std::string noteBody = n.text("note-body");
+    std::vector<pugi::xml_node> footnotes;
+    std::vector<pugi::xml_node> endnotes;
+    // Document order, wherever the note stands (text boxes, tables, sections); the tracked-changes
+    // record holds deleted text, which is not part of the document.
+    const auto collect = [&](pugi::xml_node parent, auto &&self) -> void {
+        for (pugi::xml_node child : parent.children()) {
+            if (child.type() != pugi::node_element || OdfNames::is(child, n.trackedChanges))
+                continue;
+            if (OdfNames::is(child, n.note)) {
+                const bool endnote = std::strcmp(child.attribute(noteClass.c_str()).value(), "endnote") == 0;
+                if (const pugi::xml_node body = child.child(noteBody.c_str()))
+                    (endnote ? endnotes : footnotes).push_back(body);
+                continue;
+            }
+            self(child, self);
+        }
+    };
+    collect(officeText(), collect);
+    for (const bool endnote : {false, true}) {
+        int number = 0;
+        for (const pugi::xml_node body : endnote ? endnotes : footnotes) {
+            m_notes.push_back(std::make_unique<OdfStory>(n, body, markChanged(m_content), m_revisions, officeText()));
+            const StoryPlace::Kind kind = endnote ? StoryPlace::Kind::Endnote : StoryPlace::Kind::Footnote;
+            out.push_back({StoryPlace{kind, StoryPlace::Pages::Usual, ++number, {}}, m_notes.back().get()});
+        }
+    }
+}
+
+void OdfDocument::addHeadersAndFooters(std::vector<PlacedStory> &out)
+{
+    Part &part = stylesPart();
+    if (!part.xml)
+        return;
+    const OdfNames &n = *part.names;
+    using Pages = StoryPlace::Pages;
+    const std::pair<std::string, Pages> headers[] = {
+        {n.headerFirst, Pages::First}, {n.style("header-left"), Pages::Even}, {n.header, Pages::Usual}};
+    const std::pair<std::string, Pages> footers[] = {
+        {n.footerFirst, Pages::First}, {n.style("footer-left"), Pages::Even}, {n.footer, Pages::Usual}};
+    const std::string displayName = n.style("display-name");
+    const pugi::xml_node masters = part.xml->root().child(n.masterStyles.c_str());
+    for (pugi::xml_node page : masters.children(n.masterPage.c_str())) {
+        QString name = QString::fromUtf8(page.attribute(displayName.c_str()).value());
+        if (name.isEmpty())
+            name = QString::fromUtf8(page.attribute(n.styleName.c_str()).value());
+        for (const bool header : {true, false}) {
+            for (const auto &[element, pages] : header ? headers : footers) {
+                const pugi::xml_node found = page.child(element.c_str());
+                // A header or footer switched off is not shown on any page.
+                if (!found || std::strcmp(found.attribute(n.display.c_str()).value(), "false") == 0)
+                    continue;
+                StoryPlace place{header ? StoryPlace::Kind::Header : StoryPlace::Kind::Footer, pages, 0, name};
+                out.push_back({place, pageStory(found, part)});
+            }
+        }
+    }
+}
+
+std::vector<PlacedStory> OdfDocument::stories()
+{
+    if (m_stories)
+        return *m_stories;
+    loadHeaderAndFooter(); // the first page's, so both ways to a header share one story
+    std::vector<PlacedStory> all{{StoryPlace{}, &mainStory()}};
+    int box = 0;
+    for (Story *story : textBoxes())
+        all.push_back({StoryPlace{StoryPlace::Kind::TextBox, StoryPlace::Pages::Usual, ++box, {}}, story});
+    addNotes(all);
+    addHeadersAndFooters(all);
+    m_stories = all;
+    return all;
 }
 
 QSet<QString> OdfDocument::takenIds()
@@ -348,13 +437,13 @@ QSet<QString> OdfDocument::takenIds()
 Story *OdfDocument::currentPageHeader()
 {
     loadHeaderAndFooter();
-    return m_header.get();
+    return m_header;
 }
 
 Story *OdfDocument::currentPageFooter()
 {
     loadHeaderAndFooter();
-    return m_footer.get();
+    return m_footer;
 }
 
 void OdfDocument::setRevision(std::optional<Revision> revision)

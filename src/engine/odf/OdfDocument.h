@@ -7,6 +7,7 @@
 #include "engine/odf/OdfStory.h"
 #include "engine/odf/OdfTrackedChanges.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,7 @@ public:
     std::vector<Story *> textBoxes() override;
     Story *currentPageHeader() override;
     Story *currentPageFooter() override;
+    std::vector<PlacedStory> stories() override;
     bool isModified() const override { return m_modified; }
     void setRevision(std::optional<Revision> revision) override;
     void saveAs(const QString &path, Compression compression) override;
@@ -51,6 +53,12 @@ private:
     std::function<void()> markChanged(Part &part);
     pugi::xml_node officeText() const;
     void loadHeaderAndFooter();
+    // The story of a header or footer element, made once for every caller.
+    OdfStory *pageStory(pugi::xml_node element, Part &part);
+    // The footnotes and endnotes of the text, each kind numbered in document order.
+    void addNotes(std::vector<PlacedStory> &out);
+    // Every page style's headers and footers that are shown.
+    void addHeadersAndFooters(std::vector<PlacedStory> &out);
     QString firstPageMasterName();
     QSet<QString> takenIds();
 
@@ -65,8 +73,11 @@ private:
     std::unique_ptr<OdfStory> m_main;
     std::optional<std::vector<std::unique_ptr<OdfStory>>> m_textBoxes;
     bool m_headerFooterLoaded = false;
-    std::unique_ptr<OdfStory> m_header;
-    std::unique_ptr<OdfStory> m_footer;
+    std::map<const void *, std::unique_ptr<OdfStory>> m_pageStories; // by element
+    std::vector<std::unique_ptr<OdfStory>> m_notes;
+    std::optional<std::vector<PlacedStory>> m_stories;
+    OdfStory *m_header = nullptr;
+    OdfStory *m_footer = nullptr;
 };
 
 } // namespace orv::engine::odf

@@ -4,6 +4,7 @@
 #include "engine/EngineError.h"
 #include "engine/ooxml/StoryBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orv::engine::ooxml {
@@ -111,21 +112,14 @@ WordDocument::WordDocument(OpcPackage package, QString mainPartName, QString for
     m_main = std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{body}, changeTracker(main), &m_bindings, m_ids);
     collectTextBoxes(body, main);
 
-    // The first section's properties: those of the first paragraph that carries some, else the
-    // body's own (the last section's, which is then the only one).
-    pugi::xml_node section;
-    for (pugi::xml_node p = body.child(names.p.c_str()); p; p = p.next_sibling(names.p.c_str())) {
-        section = p.child(names.pPr.c_str()).child(names.sectPr.c_str());
-        if (section)
-            break;
-    }
-    if (!section)
-        section = body.child(names.sectPr.c_str());
-    if (section) {
+    // The first page shows the first section's header and footer.
+    const std::vector<pugi::xml_node> all = sections();
+    if (!all.empty()) {
+        const pugi::xml_node section = all.front();
         const QString kind = isOn(section.child(names.titlePg.c_str()), names) ? QStringLiteral("first")
                                                                                : QStringLiteral("default");
-        m_header = headerFooterStory(kind, true);
-        m_footer = headerFooterStory(kind, false);
+        m_header = headerFooterStory(section, kind, true);
+        m_footer = headerFooterStory(section, kind, false);
     }
 
     // A save copies the entries it does not change as they are stored, so a damaged one would pass
@@ -211,17 +205,24 @@ void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
     }
 }
 
-std::unique_ptr<WordStory> WordDocument::headerFooterStory(const QString &kind, bool header)
+std::vector<pugi::xml_node> WordDocument::sections() const
 {
-    Part &main = *m_parts.front();
+    const Part &main = *m_parts.front();
     const WordNames &names = *main.names;
     const pugi::xml_node body = main.xml->root().child(names.body.c_str());
-    pugi::xml_node section;
-    for (pugi::xml_node p = body.child(names.p.c_str()); p && !section; p = p.next_sibling(names.p.c_str()))
-        section = p.child(names.pPr.c_str()).child(names.sectPr.c_str());
-    if (!section)
-        section = body.child(names.sectPr.c_str());
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node p = body.child(names.p.c_str()); p; p = p.next_sibling(names.p.c_str())) {
+        if (const pugi::xml_node section = p.child(names.pPr.c_str()).child(names.sectPr.c_str()))
+            found.push_back(section);
+    }
+    if (const pugi::xml_node last = body.child(names.sectPr.c_str()))
+        found.push_back(last);
+    return found;
+}
 
+WordStory *WordDocument::headerFooterStory(pugi::xml_node section, const QString &kind, bool header)
+{
+    const WordNames &names = *m_parts.front()->names;
     const std::string &element = header ? names.headerReference : names.footerReference;
     QString relationshipId;
     for (pugi::xml_node reference = section.child(element.c_str()); reference;
@@ -242,9 +243,64 @@ std::unique_ptr<WordStory> WordDocument::headerFooterStory(const QString &kind, 
             target = rel.target;
     }
     if (target.isEmpty() || !m_package.hasPart(target))
-        failDocument(documentName(), QStringLiteral("the %1 part of the first page (relationship \"%2\") is missing")
+        failDocument(documentName(), QStringLiteral("the %1 part of a section (relationship \"%2\") is missing")
                                          .arg(header ? QStringLiteral("header") : QStringLiteral("footer"),
                                               relationshipId));
+    return partStory(target);
+}
+
+WordStory *WordDocument::partStory(const QString &partName)
+{
+    const QString entry = m_package.entryName(partName);
+    if (const auto made = m_partStories.find(entry); made != m_partStories.end())
+        return made->second.get();
+    Part *part = nullptr;
+    for (const auto &loaded : m_parts) {
+        if (loaded->entry == entry)
+            part = loaded.get();
+    }
+    if (!part)
+        part = &loadPart(partName);
+    auto story = std::make_unique<WordStory>(*part->names, std::vector<pugi::xml_node>{part->xml->root()},
+                                             changeTracker(*part), &m_bindings, m_ids);
+    WordStory *made = story.get();
+    m_partStories.emplace(entry, std::move(story));
+    return made;
+}
+
+void WordDocument::addNotes(bool footnotes, std::vector<PlacedStory> &out)
+{
+    const char *relationshipEnd = footnotes ? "/footnotes" : "/endnotes";
+    QString target;
+    for (const OpcPackage::Relationship &rel : m_package.relationships(m_mainPartName)) {
+        if (!rel.external && rel.type.endsWith(QLatin1String(relationshipEnd)))
+            target = rel.target;
+    }
+    if (target.isEmpty() || !m_package.hasPart(target))
+        return;
+
+    // The notes are numbered by their references in the main text; a note nothing refers to is
+    // not shown, and the separators are no notes.
+    const Part &main = *m_parts.front();
+    const std::string &referenceName = footnotes ? main.names->footnoteReference : main.names->endnoteReference;
+    std::vector<std::string> referenced;
+    const auto collect = [&](pugi::xml_node node, auto &&self) -> void {
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (WordNames::is(child, referenceName)) {
+                const std::string id = child.attribute(main.names->w("id").c_str()).value();
+                if (std::find(referenced.begin(), referenced.end(), id) == referenced.end())
+                    referenced.push_back(id);
+                continue;
+            }
+            self(child, self);
+        }
+    };
+    collect(main.xml->root(), collect);
+    if (referenced.empty())
+        return;
+
     Part *part = nullptr;
     const QString entry = m_package.entryName(target);
     for (const auto &loaded : m_parts) {
@@ -253,9 +309,61 @@ std::unique_ptr<WordStory> WordDocument::headerFooterStory(const QString &kind, 
     }
     if (!part)
         part = &loadPart(target);
-    auto story = std::make_unique<WordStory>(*part->names, std::vector<pugi::xml_node>{part->xml->root()},
-                                             changeTracker(*part), &m_bindings, m_ids);
-    return story;
+    const WordNames &names = *part->names;
+    const std::string noteName = names.w(footnotes ? "footnote" : "endnote");
+    const std::string idName = names.w("id");
+    std::map<std::string, pugi::xml_node> notes;
+    for (pugi::xml_node note = part->xml->root().child(noteName.c_str()); note;
+         note = note.next_sibling(noteName.c_str())) {
+        const char *type = note.attribute(names.type.c_str()).value();
+        if (*type && std::strcmp(type, "normal") != 0)
+            continue;
+        notes.emplace(note.attribute(idName.c_str()).value(), note);
+    }
+    int number = 0;
+    for (const std::string &id : referenced) {
+        const auto note = notes.find(id);
+        if (note == notes.end())
+            continue;
+        m_notes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{note->second},
+                                                      changeTracker(*part), &m_bindings, m_ids));
+        const StoryPlace::Kind kind = footnotes ? StoryPlace::Kind::Footnote : StoryPlace::Kind::Endnote;
+        out.push_back({StoryPlace{kind, StoryPlace::Pages::Usual, ++number, {}}, m_notes.back().get()});
+    }
+}
+
+std::vector<PlacedStory> WordDocument::stories()
+{
+    if (m_stories)
+        return *m_stories;
+    using Kind = StoryPlace::Kind;
+    using Pages = StoryPlace::Pages;
+    std::vector<PlacedStory> all{{StoryPlace{}, m_main.get()}};
+    int box = 0;
+    for (const auto &story : m_textBoxes)
+        all.push_back({StoryPlace{Kind::TextBox, Pages::Usual, ++box, {}}, story.get()});
+    addNotes(true, all);
+    addNotes(false, all);
+
+    // A header or footer that several sections share (or that one section uses for several kinds
+    // of page) is read once, under the first of them.
+    std::vector<const Story *> seen;
+    int number = 0;
+    for (const pugi::xml_node section : sections()) {
+        ++number;
+        for (const bool header : {true, false}) {
+            for (const auto &[kind, pages] : {std::pair{"first", Pages::First}, std::pair{"even", Pages::Even},
+                                              std::pair{"default", Pages::Usual}}) {
+                WordStory *story = headerFooterStory(section, QString::fromLatin1(kind), header);
+                if (!story || std::find(seen.begin(), seen.end(), story) != seen.end())
+                    continue;
+                seen.push_back(story);
+                all.push_back({StoryPlace{header ? Kind::Header : Kind::Footer, pages, number, {}}, story});
+            }
+        }
+    }
+    m_stories = all;
+    return all;
 }
 
 std::vector<Story *> WordDocument::textBoxes()

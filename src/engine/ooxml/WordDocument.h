@@ -7,6 +7,7 @@
 #include "engine/ooxml/WordNames.h"
 #include "engine/ooxml/WordStory.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,9 +15,9 @@
 namespace orv::engine::ooxml {
 
 // A WordprocessingML document (.docx, .docm, .dotx, .dotm; transitional or Strict): the main story,
-// its text boxes and the header and footer of the first page, over the package it came in. Only the
-// parts these stories live in are parsed; a save writes the parts that changed and copies every
-// other entry as it is stored.
+// its text boxes, footnotes and endnotes, and every section's headers and footers, over the package
+// it came in. Only the parts these stories live in are parsed; a save writes the parts that changed
+// and copies every other entry as it is stored.
 class WordDocument : public Document
 {
 public:
@@ -27,8 +28,9 @@ public:
     QString formatName() const override { return m_formatName; }
     Story &mainStory() override { return *m_main; }
     std::vector<Story *> textBoxes() override;
-    Story *currentPageHeader() override { return m_header.get(); }
-    Story *currentPageFooter() override { return m_footer.get(); }
+    Story *currentPageHeader() override { return m_header; }
+    Story *currentPageFooter() override { return m_footer; }
+    std::vector<PlacedStory> stories() override;
     bool isModified() const override { return m_modified; }
     void setRevision(std::optional<Revision> revision) override;
     void saveAs(const QString &path, Compression compression) override;
@@ -46,7 +48,14 @@ private:
     const QString &documentName() const;
     Part &loadPart(const QString &partName);
     void collectTextBoxes(pugi::xml_node node, Part &part);
-    std::unique_ptr<WordStory> headerFooterStory(const QString &kind, bool header);
+    // The sections' properties in document order (the body's own last).
+    std::vector<pugi::xml_node> sections() const;
+    // The header or footer a section refers to for kind ("first", "even", "default"); null when none.
+    WordStory *headerFooterStory(pugi::xml_node section, const QString &kind, bool header);
+    // The story of a whole part (a header or a footer), made once however many sections share it.
+    WordStory *partStory(const QString &partName);
+    // The footnotes or endnotes the main text refers to, in the order of their references.
+    void addNotes(bool footnotes, std::vector<PlacedStory> &out);
     std::function<void()> changeTracker(Part &part);
     long long firstFreeRevisionId() const;
 
@@ -58,8 +67,11 @@ private:
     RevisionIds m_ids{[this] { return firstFreeRevisionId(); }};
     std::unique_ptr<WordStory> m_main;
     std::vector<std::unique_ptr<WordStory>> m_textBoxes;
-    std::unique_ptr<WordStory> m_header;
-    std::unique_ptr<WordStory> m_footer;
+    std::map<QString, std::unique_ptr<WordStory>> m_partStories; // by package entry
+    std::vector<std::unique_ptr<WordStory>> m_notes;
+    std::optional<std::vector<PlacedStory>> m_stories;
+    WordStory *m_header = nullptr;
+    WordStory *m_footer = nullptr;
     bool m_modified = false;
 };
 

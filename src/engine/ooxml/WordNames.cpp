@@ -84,6 +84,8 @@ WordNames::WordNames(pugi::xml_node root)
     headerReference = w("headerReference");
     footerReference = w("footerReference");
     titlePg = w("titlePg");
+    footnoteReference = w("footnoteReference");
+    endnoteReference = w("endnoteReference");
 
     const std::pair<const char *, Tag> wordTags[] = {
         {"p", Tag::P}, {"r", Tag::R}, {"t", Tag::T}, {"tab", Tag::Tab}, {"ptab", Tag::Ptab}, {"br", Tag::Br},

@@ -45,7 +45,7 @@ public:
     std::string p, r_, t, tab, ptab, br, cr, sym, noBreakHyphen, softHyphen, tbl, tr, tc, delText, instrText,
         fldChar, fldSimple, del, ins, moveFrom, moveTo, hyperlink, sdt, sdtContent, smartTag, customXml, dir, bdo,
         txbxContent, pPr, rPr, sectPr, body, alternateContent, choice, fallback, mathT, oMath, oMathPara, type, val,
-        charAttr, fldCharType, relId, headerReference, footerReference, titlePg;
+        charAttr, fldCharType, relId, headerReference, footerReference, titlePg, footnoteReference, endnoteReference;
 
     static bool is(pugi::xml_node node, const std::string &name) { return std::strcmp(node.name(), name.c_str()) == 0; }
 

@@ -1,5 +1,7 @@
 #include "gui/correction/Form2.h"
 
+#include <algorithm>
+
 #include "ui_Form2.h"
 
 #include "gui/Appearance.h"
@@ -135,10 +137,14 @@ QLabel *Form2::sentenceLabel() const
 void Form2::setContext(const QString &word, const run::WordInContext &context)
 {
     m_word = word;
+    // The file name, and beside it the story the word is in unless it is the main text; the name
+    // gives way when both do not fit.
     const QString fileName = QFileInfo(context.document).fileName();
+    const QString story = context.story.isEmpty() ? QString() : QStringLiteral(" \u2014 ") + context.story;
     const QFontMetrics documentMetrics(ui->Label3->font());
-    ui->Label3->setText(documentMetrics.elidedText(fileName, Qt::ElideMiddle, ui->Label3->width()));
-    ui->Label3->setToolTip(context.document);
+    const int room = std::max(0, ui->Label3->width() - documentMetrics.horizontalAdvance(story));
+    ui->Label3->setText(documentMetrics.elidedText(fileName, Qt::ElideMiddle, room) + story);
+    ui->Label3->setToolTip(context.story.isEmpty() ? context.document : context.document + story);
 
     if (context.sentence.isEmpty()) {
         ui->Label4->clear();
@@ -283,9 +289,31 @@ void Form2::PushButton7_Click()
     PushButton6_Click();
 }
 
-void Form2::lstLdMatches_Click()
+void Form2::setSuggestions(const QStringList &suggestions)
+{
+    ui->lstLdMatches->clear();
+    ui->lstLdMatches->addItems(suggestions);
+    if (suggestions.isEmpty()) {
+        // A place holder that cannot be picked: the word waits in the box to be edited.
+        auto *none = new QListWidgetItem(noSuggestionsText(), ui->lstLdMatches);
+        none->setFlags(Qt::NoItemFlags);
+    }
+}
+
+QString Form2::noSuggestionsText()
+{
+    return QStringLiteral("(no suggestions)");
+}
+
+QListWidgetItem *Form2::offeredItem() const
 {
     QListWidgetItem *item = ui->lstLdMatches->currentItem();
+    return item && (item->flags() & Qt::ItemIsEnabled) ? item : nullptr;
+}
+
+void Form2::lstLdMatches_Click()
+{
+    QListWidgetItem *item = offeredItem();
     if (!item)
         return;
     ui->Text1->setText(item->text());
@@ -298,7 +326,7 @@ void Form2::lstLdMatches_Click()
 // clicked and Change pressed.
 void Form2::lstLdMatches_DblClick()
 {
-    if (!ui->lstLdMatches->currentItem())
+    if (!offeredItem())
         return;
     lstLdMatches_Click();
     PushButton3_Click();
@@ -315,7 +343,7 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
         Text1_GotFocus();
     if (watched == ui->lstLdMatches && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->lstLdMatches->currentItem()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && offeredItem()) {
             lstLdMatches_DblClick();
             return true;
         }

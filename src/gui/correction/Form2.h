@@ -12,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace Ui {
@@ -45,6 +46,10 @@ public:
     QLineEdit *Text1() const;
     QListWidget *lstLdMatches() const;
 
+    // Lists the suggestions; without any, the list says "(no suggestions)", which cannot be picked.
+    void setSuggestions(const QStringList &suggestions);
+    static QString noSuggestionsText();
+
     // The suspect word in its document and sentence, shown below Cancel: the file name, and the
     // sentence as plain text with the word in bold, cut down around the word to the window's width.
     void setContext(const QString &word, const run::WordInContext &context);
@@ -76,6 +81,8 @@ protected:
 private:
     void Form_Load();
     void Form_Unload();
+    // The current suggestion when it is one that can be picked.
+    QListWidgetItem *offeredItem() const;
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton3_Click();

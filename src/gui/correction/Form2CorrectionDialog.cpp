@@ -13,8 +13,7 @@ run::DialogAnswer Form2CorrectionDialog::ask(const QString &word, const QStringL
 {
     strCorrection() = word; // [202]: what a window closed without a button hands back
     Form2 dialog; // loaded anew for each word; shown with no owner window
-    dialog.lstLdMatches()->clear();
-    dialog.lstLdMatches()->addItems(suggestions);
+    dialog.setSuggestions(suggestions);
     dialog.Text1()->setText(word); // [224]
     dialog.setContext(word, context);
     DialogRunner::instance().exec(dialog); // [226]
