@@ -62,8 +62,9 @@ bool isAsciiLetter(QChar ch)
 class SpellCheckRun::Scan
 {
 public:
-    Scan(SpellCheckRun::FrontEnd &frontEnd, core::ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord)
-        : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord)
+    Scan(SpellCheckRun::FrontEnd &frontEnd, core::ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord,
+         correction::LeftAloneTally &leftAlone)
+        : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord), m_leftAlone(leftAlone)
     {
         // Every tracked change of a run carries the time it started, to the second.
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -104,6 +105,7 @@ private:
     core::ErrorTrap &m_trap;
     Yielder &m_yielder;
     word::WordApplication *m_objWord;
+    correction::LeftAloneTally &m_leftAlone;
 
     QString m_documentPath;
     QString m_fileName;
@@ -301,6 +303,7 @@ void SpellCheckRun::Scan::chooseAutomatically(SuspectWordEvent &event, const QSt
     const auto leave = [&](AutomaticChoice::Left left) {
         event.outcome = SuspectWordEvent::Outcome::LeftAlone;
         event.left = left;
+        m_leftAlone.add(left);
         notify(event);
     };
     const bool sentenceStart = correction::StartsSentence(m_text, wordStart);
@@ -469,7 +472,8 @@ SpellCheckRun::Result SpellCheckRun::execute()
     });
 
     Yielder yielder(progress);
-    Scan scan(m_frontEnd, trap, yielder, objWord.get());
+    m_leftAlone = {};
+    Scan scan(m_frontEnd, trap, yielder, objWord.get(), m_leftAlone);
 
     // A failure to count the list leaves nothing to walk.
     int n = 0;

@@ -59,6 +59,9 @@ public:
 
     bool isActive() const { return m_runActive; }
 
+    // The suspect words the last run's automatic choices left alone, by reason, for its summary.
+    const correction::LeftAloneTally &leftAlone() const { return m_leftAlone; }
+
     // The error report's location text of the run.
     static QString location();
 
@@ -75,6 +78,7 @@ private:
 
     FrontEnd m_frontEnd;
     bool m_runActive = false;
+    correction::LeftAloneTally m_leftAlone;
 };
 
 } // namespace orv::run

@@ -9,10 +9,10 @@ namespace orv::run {
 struct WordInContext
 {
     QString document;        // the original document's path
-    QString story;           // where in it: "" for the main text, "Footnote 3", "Header of section 2"
     QString sentence;        // "" when there is none to show
     qsizetype wordStart = 0; // the word's place in sentence
     qsizetype wordLength = 0;
+    QString story; // where in the document: "" for the main text, "Footnote 3", "Header of section 2"
 };
 
 // The sentence around the word at text[start, start + length). A sentence ends at its paragraph or

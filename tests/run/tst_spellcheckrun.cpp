@@ -188,6 +188,7 @@ private:
     SpellCheckRun::Result runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_leftAlone; // the last run's summary of the words left alone
     QString m_inputs;
     QString m_outputs;
     QString m_temp;
@@ -245,7 +246,9 @@ QString TestSpellCheckRun::makeDocument(const QString &name, const QStringList &
 SpellCheckRun::Result TestSpellCheckRun::runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog)
 {
     SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, dialog, &frontEnd});
-    return run.execute();
+    const SpellCheckRun::Result result = run.execute();
+    m_leftAlone = run.leftAlone().text();
+    return result;
 }
 
 void TestSpellCheckRun::automaticModeCorrectsEveryDocument()
@@ -1141,6 +1144,7 @@ void TestSpellCheckRun::automaticModeLeavesWhatItCannotTrust()
                                 u"Teh left: two suggestions tie"_s, u"OpenDocumnt left: a name"_s,
                                 u"Teh left: two suggestions tie"_s, u"qzxv left: no suggestions"_s,
                                 u"dofument %1 document"_s.arg(replaced), u"Snig %1 sing"_s.arg(replaced)}));
+    QCOMPARE(m_leftAlone, u"5 left alone: 2 names, 2 ties, 1 no suggestions"_s);
 }
 
 void TestSpellCheckRun::wordWithoutSuggestionsIsAskedAbout()
