@@ -796,7 +796,7 @@ void TestForm1::trackChangesOptionReachesTheRun()
     const QString input = work.filePath(QStringLiteral("letter.docx"));
     QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
     test::DocxFixture fixture;
-    fixture.paragraphs = {QStringLiteral("We waited untill noon.")};
+    fixture.paragraphs = {QStringLiteral("We came untill soon.")};
     QVERIFY(fixture.write(input));
 
     StartUp s;
@@ -821,7 +821,7 @@ void TestForm1::trackChangesOptionReachesTheRun()
     QCOMPARE(xml.contains("w:author=\"" + recordedBy.toUtf8() + "\""), on);
     QCOMPARE(xml.count("<w:ins "), on ? 1 : 0);
     // The text as the word processor shows it (changes accepted) is the corrected text either way.
-    QCOMPARE(word::ReadDocumentText(output.fileName()), QStringLiteral("We waited until noon.\r"));
+    QCOMPARE(word::ReadDocumentText(output.fileName()), QStringLiteral("We came until soon.\r"));
 }
 
 QTEST_MAIN(TestForm1)

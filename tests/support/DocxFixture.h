@@ -13,9 +13,9 @@ struct DocxFixture
 {
     QStringList paragraphs;  // main-story paragraphs
     QStringList textBoxes;   // one text box per entry, anchored in its own paragraph after the text
-    QStringList footnotes;   // one footnote per entry
     QString header;          // "" = no header
     QString footer;          // "" = no footer
+    QStringList footnotes;   // one footnote per entry
 
     // The package's bytes (a stored zip).
     QByteArray bytes() const;
