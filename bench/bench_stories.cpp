@@ -25,7 +25,7 @@
 #include <map>
 #include <vector>
 
-using namespace orv::word::engine;
+using namespace orv::engine;
 
 namespace {
 
@@ -247,7 +247,7 @@ int main(int argc, char **argv)
                         main, (long long)mainChars, all, (long long)allChars, (all / main - 1) * 100,
                         (double(allChars) / double(mainChars) - 1) * 100);
         }
-    } catch (const orv::Failure &failure) {
+    } catch (const orv::core::Failure &failure) {
         std::fprintf(stderr, "%s\n", qPrintable(failure.description()));
         return 1;
     }

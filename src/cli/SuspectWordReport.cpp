@@ -20,7 +20,6 @@ QString outcomeName(Outcome outcome)
     case Outcome::NotFound: return QStringLiteral("not-found");
     case Outcome::Unchanged: return QStringLiteral("unchanged");
     case Outcome::Ignored: return QStringLiteral("ignored");
-    case Outcome::LeftAlone: return QStringLiteral("left-alone");
     case Outcome::KnownWord: return QStringLiteral("known-word");
     case Outcome::ReplaceFailed: return QStringLiteral("replace-failed");
     case Outcome::BoundSkipped: return QStringLiteral("bound-skipped");
@@ -37,7 +36,6 @@ QString reasonFor(Outcome outcome)
     case Outcome::NotFound: return QStringLiteral("no place was left to change: an earlier correction replaced the word");
     case Outcome::Unchanged: return QStringLiteral("the correction is the word itself");
     case Outcome::Ignored: return QStringLiteral("ignored");
-    case Outcome::LeftAlone: return QString(); // the rule's own reason, see fromEvent
     case Outcome::KnownWord: return QStringLiteral("the suggestions include the word itself");
     case Outcome::ReplaceFailed: return QStringLiteral("the correction could not be applied to the document");
     case Outcome::BoundSkipped: return QString();
@@ -144,8 +142,6 @@ ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
     row.reason = event.outcome == Outcome::LeftAlone ? event.reason : reasonFor(event.outcome);
     row.places = event.places;
     row.left = event.left;
-    if (event.outcome == Outcome::LeftAlone)
-        row.reason = correction::AutomaticChoice::reasonText(event.left);
     if (event.outcome == Outcome::ReplaceFailed || event.outcome == Outcome::NotFound)
         row.reason += QStringLiteral(" (") + event.correction + u')';
     if (event.outcome == Outcome::BoundSkipped) {

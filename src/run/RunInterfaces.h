@@ -89,13 +89,12 @@ struct SuspectWordEvent
                         // document had already replaced the word everywhere
         Unchanged,      // the correction is the word itself, character for character: nothing to do
         Ignored,        // the user (or an earlier Ignore All) left it
-        LeftAlone,      // automatic mode: the rule for automatic choices left the word (see left)
         KnownWord,      // dialog mode: the suggestions contain the word itself, so it counts as correct
         ReplaceFailed,  // the replacement could not be applied (reported)
         BoundSkipped,   // applied, except in content controls bound to data that cannot be resolved,
                         // which were left alone (reported)
         LeftAlone,      // not corrected, for the reason given (a correction a document cannot hold,
-                        // a word with a soft hyphen)
+                        // a word with a soft hyphen, the rule for automatic choices: see left)
         Cancelled,      // the user cancelled the run here
     };
 
@@ -109,7 +108,7 @@ struct SuspectWordEvent
     int boundSkipped = 0;    // for BoundSkipped: the occurrences left alone
     QString reason;          // for LeftAlone: why
     bool automatic = false;  // chosen by the fuzzy score rather than by the user
-    // For LeftAlone: why the automatic choice left the word as it is.
+    // For LeftAlone by the rule for automatic choices: which part of it (reason holds its text).
     correction::AutomaticChoice::Left left = correction::AutomaticChoice::Left::None;
     bool remembered = false; // answered by an earlier Change All / Ignore All
 };

@@ -303,6 +303,7 @@ void SpellCheckRun::Scan::chooseAutomatically(SuspectWordEvent &event, const QSt
     const auto leave = [&](AutomaticChoice::Left left) {
         event.outcome = SuspectWordEvent::Outcome::LeftAlone;
         event.left = left;
+        event.reason = AutomaticChoice::reasonText(left);
         m_leftAlone.add(left);
         notify(event);
     };

@@ -1159,7 +1159,7 @@ void TestSpellCheckRun::wordWithoutSuggestionsIsAskedAbout()
     bool pickable = true;
     QString inBox;
     prompts.dialogScripts = {[&](QDialog &dialog) {
-        auto &form = static_cast<correction::Form2 &>(dialog);
+        auto &form = static_cast<gui::Form2 &>(dialog);
         for (int i = 0; i < form.lstLdMatches()->count(); ++i) {
             listed << form.lstLdMatches()->item(i)->text();
             pickable = pickable && (form.lstLdMatches()->item(i)->flags() & Qt::ItemIsEnabled);
@@ -1174,7 +1174,7 @@ void TestSpellCheckRun::wordWithoutSuggestionsIsAskedAbout()
         return press("PushButton3", u"word"_s)(dialog);
     }};
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     QCOMPARE(listed, QStringList{u"(no suggestions)"_s});
@@ -1213,12 +1213,12 @@ void TestSpellCheckRun::everyStoryIsChecked()
     frontEnd.documents = {path};
     QStringList places;
     const auto change = [&](QDialog &dialog) {
-        places << static_cast<correction::Form2 &>(dialog).documentLabel()->text();
+        places << static_cast<gui::Form2 &>(dialog).documentLabel()->text();
         return press("PushButton3", {}, 0)(dialog);
     };
     prompts.dialogScripts = {change, change, change, change};
 
-    Form2CorrectionDialog dialog;
+    gui::Form2CorrectionDialog dialog;
     QCOMPARE(runWith(frontEnd, &dialog), SpellCheckRun::Result::Done);
 
     QStringList words;
