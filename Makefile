@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make run   installs what is missing, builds, and starts Orvanite
 # make test  installs what is missing, builds, and runs every test through CTest
 # make package  installs what is missing, builds, and makes the Debian package in $(BUILD_DIR)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times orvanite-batch over one folder of documents (see bench/make_batch_corpus.py) against the floor
 # program, RUNS runs each, interleaved; prints the median wall, user+system CPU seconds and peak memory:
 #   floor       bench_batch_floor (one read and one save per document, spell() per word, suggest()

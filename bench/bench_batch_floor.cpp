@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least work a batch check of a folder of documents can do, to compare orvanite-batch with:
 // each document read once through the engine, Hunspell's spell() on every word (runs of A-Z/a-z),
 // suggest() once per distinct misspelt word, and each document saved once under another name.

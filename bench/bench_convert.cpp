@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one Word 97-2003 document through the engine, conversions included: open and read
 // (LibreOffice converts it to OOXML), a few corrections each opened, replaced through every story
 // and saved in place (as a replace-and-save call does), then the final save under another name

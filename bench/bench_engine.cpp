@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Document engine benchmark, run by hand:
 //   bench_engine [--words N] [--keep FILE] [--dir FOLDER] [--memory] [--open FILE]
 // Generates a .docx of N words (default 60,000) as a word processor writes one (paragraphs of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folder-add benchmark: builds a tree of 100,000 files in 5,000 folders in a temporary folder and
 // times the walk plus the appending of every file into a shown DocumentList (offscreen platform).
 // Run by hand:  QT_QPA_PLATFORM=offscreen ./bench_folderadd [files] [folders]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One long paragraph against the same words in many: a .docx of WORDS words (default 160,000) with 1%
 # typos (about 1,600 misspellings) as one paragraph, and the same sentences in 8,000 paragraphs
 # (bench/make_batch_corpus.py, same seed). Each is checked by orvanite-batch --jobs 1, RUNS runs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times orvanite-batch (--jobs 1, automatic correction, en_US, no suggestion cache) on the two generated documents of
 # bench/make_real_shapes.py, one at a time, each stopped after LIMIT seconds (default 3600; a run
 # that is stopped prints "stopped after LIMIT s"), with its wall and CPU time and peak memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spell-check run benchmark, run by hand:
 //   bench_run [--docs N --words W --typos P]
 // Without arguments it measures two cases, each against its floor measured in the same process:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How a single document's check grows with its size: one generated .docx each of 15,000, 60,000 and
 # 240,000 words with 1% typos (bench/make_batch_corpus.py), checked by orvanite-batch --jobs 1
 # --no-cache and by the floor program (one read, spell() per word, suggest() per distinct misspelt

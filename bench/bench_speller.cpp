@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speller costs against raw Hunspell, in the same run:
 //  1. suggestions for 1,000 distinct misspellings (Speller::suggestions vs spell() + suggest() on a
 //     Hunspell object of its own), then the same words again (the cache);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reading every story costs, run by hand:
 //   bench_stories [--words N] [--runs R]
 // Generates a .docx of N words of main text (default 60,000) in three sections, each with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Corrections as tracked changes against plain replacement, run by hand:
 //   bench_trackchanges [rounds] [docx|odt]
 // Generates a 60,000-word .docx and .odt holding 150 distinct misspellings 6 times each (900 places

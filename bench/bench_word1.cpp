@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document operations on a generated 60,000-word .docx, against the engine used directly:
 // ReadDocumentText cold (parse) and warm (the parsed document reused from the cache),
 // ReplaceInDocument cycles (replace-all in every story + fast save of the working copy) and the

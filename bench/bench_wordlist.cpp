@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's word list at a million words: writing the file, reading it, and loading it into the
 // speller with Hunspell's add(); then spell() of listed and unlisted words against the bare
 // dictionary, and one suggest() on the loaded speller.

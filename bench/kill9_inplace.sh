@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kills orvanite-batch --in-place with SIGKILL at random moments, RUNS times, and checks every
 # original after each kill: it must be either exactly the file it was (byte for byte) or exactly the
 # corrected document an uninterrupted run makes (the same parts with the same contents). Anything

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the batch benchmark's documents: COUNT .docx files of about WORDS words each, in which about
 one word in a hundred has a typo (a letter dropped, doubled, swapped with the next or replaced).
 The same seed gives the same documents.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes two .docx files with the shape of real documents that were slow to check:
 
   large-specification.docx  a technical specification of about 245,000 words whose text part is

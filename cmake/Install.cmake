@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing (cmake --install) and the Debian package (make package). The layout:
 #   <prefix>/lib/orvanite/       the program folder: the executables and the files they expect beside them
 #   <prefix>/bin/orvanite, orvanite-batch

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes orvanite-batch(1) from the program's own --help, so that the page and the help never differ:
 #   cmake -DHELP2MAN=... -DPROGRAM=... -DINCLUDE=... -DOUTPUT=... -P ManPage.cmake
 # help2man does the conversion; this script then gives each line of the description its own

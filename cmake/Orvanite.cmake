@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # orvanite_layer_library(name folder) takes every .cpp/.h/.ui/.qrc under the folder, except the
 # folder's own main.cpp (a program's entry point, built as its executable).
 function(orvanite_layer_library name dir)

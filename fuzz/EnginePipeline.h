@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The pipeline every engine fuzz target drives: open a package, read every story, replace a word in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the main document part of an otherwise sound package: reaches the XML walks,
 // the character maps and the edits far more often than mutating compressed data does.
 

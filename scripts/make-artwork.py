@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's artwork without any imaging library:
 
   resources/program/HAND-M.CUR  the hand pointer, a Windows cursor file (32x32, 32-bit bitmap

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the pointer shown while a document-list entry is dragged: a page with an up/down arrow.
 
 Writes a 32x32, 32-bit Windows icon (.ico with one BMP image and its AND mask), standard library only.

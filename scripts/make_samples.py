@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the sample documents shipped in the program's "Samples" folder.
 
 Each is a small WordprocessingML (.docx) document with correctly spelled prose that carries some

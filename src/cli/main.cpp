@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orvanite-batch: the spell-check run from the command line, without a window.
 #include "cli/AvailableCores.h"
 #include "cli/BatchConsole.h"

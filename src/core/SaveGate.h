@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A hard stop (SIGTERM in the command-line tool) must not cut a save between writing its temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/TrackChangesSettings.h"
 
 #include "core/ErrorReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orvanite-batch as users run it: the real executable in a child process, over documents built
 // here, with the small test dictionary (DICPATH + --lang en_TEST).
 #include "support/DocxFixture.h"

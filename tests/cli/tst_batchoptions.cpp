@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading orvanite-batch's command line: what each accepted form turns into. (Rejected forms are
 // checked through the real program, with their exit status.)
 #include "cli/BatchOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report's formats and reading one back for --resume: what is kept of a report cut short.
 #include "cli/AvailableCores.h"
 #include "cli/FileList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --shard K/N: which values are accepted, and a split that every machine computes alike.
 #include "cli/Shard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orvanite-batch --track-changes with LibreOffice as the client: each document is corrected once
 // with the option and once without; LibreOffice, headless through its Python bridge, then opens the
 // outputs. Accepting every change must give exactly the text of the run without the option, and

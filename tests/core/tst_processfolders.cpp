@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders named after the process that made them, and the removal of those a killed process left.
 #include "core/ProcessFolders.h"
 

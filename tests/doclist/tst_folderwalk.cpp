@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "doclist/DocumentAdders.h"
 #include "doclist/DocumentListModel.h"
 #include "doclist/FolderWalk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces behind .doc/.dot/.rtf support that work without the document engine: recognising
 // the formats by content (and refusing encrypted or damaged ones), and driving LibreOffice.
 #include "engine/convert/CompoundFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every OpenDocument and Word 97-2003 file of the corpus through the engine: open, read the main
 // story, replace a word everywhere the run replaces, save in place, reopen, save under another
 // name, and check with LibreOffice that the saved file holds the expected text. The broken ones

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Office Open XML engine on small documents built here, one behaviour per table: the main
 // story's text, replacements across runs, case and word boundaries, text boxes, the first page's
 // header and footer, saving, refusing broken input, and the document cache.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every document of the public corpus through the engine: the readable ones open, give their text,
 // take a replace-all and come back from a save with exactly the expected changes; the broken ones
 // give a clear error that names the file.

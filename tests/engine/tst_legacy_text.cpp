@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The legacy route keeps every line of text: for each .doc/.dot/.rtf of the corpus and for fixtures
 // made here as .doc, .rtf and Word 2003 XML (a table of contents, headers and footers with a
 // repeated line, a text box, a note),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenDocument text: which text makes each story, replace-all across spans with the first
 // character's formatting, the first page's header and footer, and saving that changes nothing else.
 #include "engine/ZipPackage.h"

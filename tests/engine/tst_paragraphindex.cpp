@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/CharMap.h"
 #include "engine/FindReplace.h"
 #include "engine/ParagraphIndex.h"

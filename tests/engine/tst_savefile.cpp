@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a file atomically: a full disk, the owner, group, mode and extended attributes of the file
 // replaced, a document whose owner cannot be kept, and a symbolic link named as the target.
 // The full disk is a small tmpfs and the owners are other users', so most of this needs the

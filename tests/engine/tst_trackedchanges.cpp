@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Corrections recorded as tracked changes in .docx, on small documents built here: each row replaces
 // one word in one story with a revision set, then checks the text the engine reads (the accepted
 // text), the text of the saved file read afresh, the markup written, and the text left once every

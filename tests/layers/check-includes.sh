@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file includes a header of a layer above its own. The layers, lowest first:
 #   core < engine < word < doclist, correction, run < gui, cli
 # Folders of one rank may use each other, except gui and cli, the two front ends.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when the program needs a GUI library at run time: the command-line tool runs on servers
 # and in containers without the desktop stack.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The menu entry and the AppStream metainfo pass their validators, and the metainfo's newest release
 # is the version being built. Skipped (exit 77) when the validators are not installed.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/DocxFixture.h"
 #include "support/OdtFixture.h"
 #include "support/ScriptedPrompts.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Opens documents in a headless LibreOffice and prints their text after accepting or rejecting
 every tracked change, for the tracked-changes tests.
 

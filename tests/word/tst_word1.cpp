@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "word/Word1.h"
 #include "support/TestHelpers.h"
 

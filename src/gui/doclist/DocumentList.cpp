@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/doclist/DocumentList.h"
 
 #include "core/MousePointer.h"
