@@ -132,6 +132,10 @@ int BatchRun::execute()
             return ExitUsage;
     }
     word::Speller::setDefault(word::Speller::withWords(speller, words));
+    // The other languages' dictionaries are loaded once, when a document first needs them, and
+    // shared by the workers.
+    const auto dictionaries =
+        word::LanguageDictionaries::forRun(word::Speller::defaultSpeller(), m_options.ignoreLanguageMarks);
 
     const CollectedDocuments collected =
         CollectDocuments(m_options.paths, m_options.extension, m_options.undecodablePaths);
@@ -234,7 +238,8 @@ int BatchRun::execute()
         }
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
-            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author}));
+            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author,
+                                          m_options.checkUppercase, dictionaries}));
         workingFolders.push_back(std::move(folder));
     }
 
@@ -268,9 +273,14 @@ int BatchRun::execute()
                            .arg(toCheck.size()));
 
     int saved = 0;
+    word::LeftOutWords leftOut;
     for (int i = 0; i < toCheck.size(); ++i) {
         const DocumentResult &result = queue.result(i);
         m_rows += result.rows;
+        leftOut.capitals += result.leftOut.capitals;
+        leftOut.doNotCheck += result.leftOut.doNotCheck;
+        for (auto it = result.leftOut.noDictionary.cbegin(); it != result.leftOut.noDictionary.cend(); ++it)
+            leftOut.noDictionary[it.key()] += it.value();
         if (result.ok) {
             ++saved;
         } else {
@@ -295,7 +305,21 @@ int BatchRun::execute()
                        .arg(m_rows.size() - skippedInShare)
                        .arg(corrections)
                        .arg(m_options.dryRun ? QStringLiteral(" in the working copies (dry run)") : QString()));
+    if (!leftOut.isEmpty())
+        m_console.note(LeftOutSummary(leftOut));
     return anyFailure ? ExitSomeFailed : ExitAllChecked;
+}
+
+QString LeftOutSummary(const word::LeftOutWords &leftOut)
+{
+    QStringList parts;
+    if (leftOut.capitals > 0)
+        parts << QStringLiteral("%1 in capitals").arg(leftOut.capitals);
+    if (leftOut.doNotCheck > 0)
+        parts << QStringLiteral("%1 marked \"do not check\"").arg(leftOut.doNotCheck);
+    for (auto it = leftOut.noDictionary.cbegin(); it != leftOut.noDictionary.cend(); ++it)
+        parts << QStringLiteral("%1 with no dictionary for %2").arg(it.value()).arg(it.key());
+    return QStringLiteral("Words not checked: ") + parts.join(QStringLiteral(", ")) + u'.';
 }
 
 } // namespace orv::cli

@@ -77,6 +77,7 @@ ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
     row.outcome = outcomeName(event.outcome);
     row.reason = event.outcome == Outcome::LeftAlone ? event.reason : reasonFor(event.outcome);
     row.places = event.places;
+    row.language = event.language;
     if (event.outcome == Outcome::ReplaceFailed || event.outcome == Outcome::NotFound)
         row.reason += QStringLiteral(" (") + event.correction + u')';
     if (event.outcome == Outcome::BoundSkipped) {
@@ -109,10 +110,10 @@ QByteArray ReportCsv(const QList<ReportRow> &rows)
 {
     QString text = csvLine({QStringLiteral("document"), QStringLiteral("word"), QStringLiteral("suggestions"),
                             QStringLiteral("correction"), QStringLiteral("outcome"), QStringLiteral("reason"),
-                            QStringLiteral("places")});
+                            QStringLiteral("language"), QStringLiteral("places")});
     for (const ReportRow &row : rows)
         text += csvLine({row.document, row.word, row.suggestions.join(u'|'), row.correction, row.outcome, row.reason,
-                         QString::number(row.places)});
+                         row.language, QString::number(row.places)});
     return text.toUtf8();
 }
 
@@ -128,6 +129,7 @@ QByteArray ReportJson(const QList<ReportRow> &rows)
                       row.correction.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(row.correction));
         object.insert(QStringLiteral("outcome"), row.outcome);
         object.insert(QStringLiteral("reason"), row.reason);
+        object.insert(QStringLiteral("language"), row.language);
         object.insert(QStringLiteral("places"), row.places);
         array.append(object);
     }

@@ -19,6 +19,7 @@ struct ReportRow
     // cancelled, skipped
     QString outcome;
     QString reason;     // why no correction was applied; "" when one was
+    QString language;   // the dictionary the word was checked with
     int places = 0;     // how many places the correction changed in the document
 
     static ReportRow fromEvent(const run::SuspectWordEvent &event);
@@ -32,11 +33,11 @@ ReportFormat ReportFormatFor(const QString &path);
 
 // CSV after RFC 4180: a header line, CRLF line ends, fields quoted when they hold a comma, a quote,
 // CR or LF (quotes doubled). The suggestions are one field, separated by "|". The columns: document,
-// word, suggestions, correction, outcome, reason, places.
+// word, suggestions, correction, outcome, reason, language, places.
 QByteArray ReportCsv(const QList<ReportRow> &rows);
 
 // A JSON array of objects with the keys document, word, suggestions (an array), correction (null when
-// none), outcome, reason and places (a number).
+// none), outcome, reason, language and places (a number).
 QByteArray ReportJson(const QList<ReportRow> &rows);
 
 // Writes the rows to path in the format its name selects, atomically (the old file stays until the new
