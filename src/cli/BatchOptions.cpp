@@ -1,6 +1,7 @@
 #include "cli/BatchOptions.h"
 
 #include "core/XmlText.h"
+#include "word/Dictionaries.h"
 
 #include <QCommandLineParser>
 
@@ -43,9 +44,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                  QStringLiteral("Takes only files named *.EXT from the folders (for example docx). "
                                                 "Documents named on the command line are always checked."),
                                  QStringLiteral("EXT"));
+    const QString defaultLanguage = word::LocaleDictionaryCode();
     const QCommandLineOption lang(QStringLiteral("lang"),
-                                  QStringLiteral("The Hunspell dictionary to check against (default en_US)."),
-                                  QStringLiteral("LANG"), QStringLiteral("en_US"));
+                                  QStringLiteral("The Hunspell dictionary for text that names no language (default: "
+                                                 "the one of your locale when installed, else en_US; here %1). Text "
+                                                 "marked with a language is checked with that language's dictionary.")
+                                      .arg(defaultLanguage),
+                                  QStringLiteral("LANG"), defaultLanguage);
     const QCommandLineOption words(QStringLiteral("words"),
                                    QStringLiteral("Also counts the words in FILE (UTF-8, one word per line, a regular file of at most 16 MB) as correct, "
                                                   "for this run. May be given more than once."),
@@ -100,8 +105,15 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                     QStringLiteral("The author of the tracked changes (default: the \"Author\" "
                                                    "setting, else Orvanite)."),
                                     QStringLiteral("NAME"));
+    const QCommandLineOption checkUppercase(QStringLiteral("check-uppercase"),
+                                            QStringLiteral("Also checks words in capitals (ODF, NASA), which are "
+                                                           "left alone otherwise."));
+    const QCommandLineOption ignoreLanguageMarks(QStringLiteral("ignore-language-marks"),
+                                                 QStringLiteral("Checks all text with the --lang dictionary, whatever "
+                                                                "language it is marked with."));
     parser.addOptions({help, version, listDictionaries, output, inPlace, ext, lang, words, noUserWords, report, resume,
-                       filesFrom, nul, dryRun, jobs, quiet, shard, cache, noCache, trackChanges, author});
+                       filesFrom, nul, dryRun, jobs, quiet, shard, cache, noCache, trackChanges, author,
+                       checkUppercase, ignoreLanguageMarks});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -202,6 +214,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     if (parser.isSet(author) && !options.trackChanges)
         return usageError(QStringLiteral("--author goes with --track-changes."));
 
+    options.checkUppercase = parser.isSet(checkUppercase);
+    options.ignoreLanguageMarks = parser.isSet(ignoreLanguageMarks);
     options.dryRun = parser.isSet(dryRun);
     options.quiet = parser.isSet(quiet);
     result.action = ParsedCommandLine::Action::Run;

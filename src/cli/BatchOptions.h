@@ -34,6 +34,8 @@ struct BatchOptions
     QHash<QString, QByteArray> undecodablePaths;
     bool trackChanges = false; // --track-changes
     QString author;      // --author; "" takes the "Author" setting
+    bool checkUppercase = false; // --check-uppercase: words in capitals are looked up too
+    bool ignoreLanguageMarks = false; // --ignore-language-marks: all text takes the one dictionary
 };
 
 // The outcome of reading a command line.

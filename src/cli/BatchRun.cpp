@@ -124,6 +124,10 @@ int BatchRun::execute()
             return ExitUsage;
     }
     word::Speller::setDefault(word::Speller::withWords(speller, words));
+    // The other languages' dictionaries are loaded once, when a document first needs them, and
+    // shared by the workers.
+    const auto dictionaries =
+        word::LanguageDictionaries::forRun(word::Speller::defaultSpeller(), m_options.ignoreLanguageMarks);
 
     // The paths: those on the command line, then those of --files-from.
     QStringList paths = m_options.paths;
@@ -293,7 +297,8 @@ int BatchRun::execute()
         }
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
-            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author}));
+            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author,
+                                          m_options.checkUppercase, dictionaries}));
         workingFolders.push_back(std::move(folder));
     }
 
@@ -340,9 +345,14 @@ int BatchRun::execute()
                                     : QStringLiteral("; --resume goes on with them")));
 
     int saved = 0;
+    word::LeftOutWords leftOut;
     for (int i = 0; i < toCheck.size(); ++i) {
         const DocumentResult &result = queue.result(i);
         m_rows += result.rows;
+        leftOut.capitals += result.leftOut.capitals;
+        leftOut.doNotCheck += result.leftOut.doNotCheck;
+        for (auto it = result.leftOut.noDictionary.cbegin(); it != result.leftOut.noDictionary.cend(); ++it)
+            leftOut.noDictionary[it.key()] += it.value();
         if (result.ok) {
             ++saved;
         } else if (result.checked || !result.failures.isEmpty()) {
@@ -368,9 +378,23 @@ int BatchRun::execute()
                        .arg(suspectWords)
                        .arg(corrections)
                        .arg(m_options.dryRun ? QStringLiteral(" in the working copies (dry run)") : QString()));
+    if (!leftOut.isEmpty())
+        m_console.note(LeftOutSummary(leftOut));
     if (!ordered.failure().isEmpty() || notStarted > 0)
         return ExitCannotFinish;
     return anyFailure ? ExitSomeFailed : ExitAllChecked;
+}
+
+QString LeftOutSummary(const word::LeftOutWords &leftOut)
+{
+    QStringList parts;
+    if (leftOut.capitals > 0)
+        parts << QStringLiteral("%1 in capitals").arg(leftOut.capitals);
+    if (leftOut.doNotCheck > 0)
+        parts << QStringLiteral("%1 marked \"do not check\"").arg(leftOut.doNotCheck);
+    for (auto it = leftOut.noDictionary.cbegin(); it != leftOut.noDictionary.cend(); ++it)
+        parts << QStringLiteral("%1 with no dictionary for %2").arg(it.value()).arg(it.key());
+    return QStringLiteral("Words not checked: ") + parts.join(QStringLiteral(", ")) + u'.';
 }
 
 } // namespace orv::cli

@@ -70,7 +70,8 @@ void BatchWorker::checkOne(int position)
     m_result = &m_queue.result(position);
 
     run::SpellCheckRun spellCheckRun(run::SpellCheckRun::FrontEnd{
-        *this, *this, *this, *this, nullptr, this, m_settings.workingFolder, !m_settings.dryRun});
+        *this, *this, *this, *this, nullptr, this, m_settings.workingFolder, !m_settings.dryRun,
+        m_settings.dictionaries});
     const run::SpellCheckRun::Result result = spellCheckRun.execute();
     if (!m_result->checked) {
         // The run refused to start: the only cause left is an output folder that vanished.
@@ -119,6 +120,15 @@ void BatchWorker::suspectWord(const run::SuspectWordEvent &event)
 {
     if (m_result)
         m_result->rows.append(ReportRow::fromEvent(event));
+}
+
+void BatchWorker::wordsLeftOut(const QString &document, const word::LeftOutWords &leftOut)
+{
+    if (m_result)
+        m_result->leftOut = leftOut;
+    // Said once per document, so that nobody takes unchecked text for checked text.
+    for (auto it = leftOut.noDictionary.cbegin(); it != leftOut.noDictionary.cend(); ++it)
+        m_console.note(document + QStringLiteral(": ") + run::SpellCheckRun::noDictionaryText(it.key(), it.value()));
 }
 
 void BatchWorker::documentFinished(const run::DocumentEvent &event)

@@ -24,6 +24,7 @@ struct DocumentResult
     QString done;            // what happened, for the progress line
     QStringList failures;    // the descriptions of everything that went wrong, in order
     QList<ReportRow> rows;   // its suspect words in text order; a failed document: its one "failed" row
+    word::LeftOutWords leftOut; // the words not looked up, per reason
 };
 
 // The documents of a batch and where their results go. Workers take the next document with take();
@@ -63,6 +64,9 @@ struct WorkerSettings
     bool dryRun = false;
     bool trackChanges = false;
     QString author;        // of the tracked changes
+    bool checkUppercase = false;
+    // The run's dictionaries per language, shared by every worker.
+    std::shared_ptr<const word::LanguageDictionaries> dictionaries;
 };
 
 // One worker: checks documents from the queue one after another with its own SpellCheckRun (and so
@@ -88,6 +92,7 @@ public:
     bool automaticCorrection() const override { return true; }
     bool trackChanges() const override { return m_settings.trackChanges; }
     QString revisionAuthor() const override { return m_settings.author; }
+    bool ignoreUppercase() const override { return !m_settings.checkUppercase; }
     // DocumentSource: the one document being checked.
     int count() const override { return 1; }
     QString entryText(int position) const override;
@@ -96,6 +101,7 @@ public:
     void setMousePointer(int value) override { m_pointer = value; }
     // RunObserver
     void suspectWord(const run::SuspectWordEvent &event) override;
+    void wordsLeftOut(const QString &document, const word::LeftOutWords &leftOut) override;
     void documentFinished(const run::DocumentEvent &event) override;
 
 private:

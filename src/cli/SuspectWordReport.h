@@ -24,6 +24,7 @@ struct ReportRow
     // cancelled; for a whole document: failed, skipped
     QString outcome;
     QString reason;     // why no correction was applied, or why the document failed; "" when one was
+    QString language;   // the dictionary the word was checked with
     int places = 0;     // how many places the correction changed in the document
 
     static ReportRow fromEvent(const run::SuspectWordEvent &event);

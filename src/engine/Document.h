@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TextMarks.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -36,6 +38,10 @@ public:
     // the number of replacements.
     virtual int replaceAll(const QString &find, const QString &replacement) = 0;
 
+    // The language and "do not check" marks of text(), in order; text outside every span is
+    // unmarked. A format that knows no marks gives none.
+    virtual std::vector<MarkedSpan> markedSpans() const { return {}; }
+
     // How many matches the last replaceAll left alone because they lie in content controls whose
     // text is bound to data that cannot be resolved (a correction there would be undone, or would
     // part the text from its data).
@@ -64,6 +70,10 @@ public:
     // Without one (the default), replacements edit the text in place. A format that cannot record
     // changes refuses one with orv::Failure.
     virtual void setRevision(std::optional<Revision> revision);
+
+    // Limits every later replacement to text whose mark passes filter (none: any text). Text marked
+    // "do not check" is never replaced, whatever the filter says.
+    virtual void setReplaceFilter(MarkFilter filter) { Q_UNUSED(filter) }
 
     // Whether a replacement changed the document since it was opened or last saved.
     virtual bool isModified() const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/WordContext.h"
+#include "word/LanguageLookup.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,12 @@ public:
     // accept or reject in the word processor. Read once per document.
     virtual bool trackChanges() const { return false; }
     virtual QString revisionAuthor() const { return defaultRevisionAuthor(); }
+    // True: words whose letters are all capitals ("ODF", "NASA") are not looked up, as word
+    // processors do by default. Read once per document.
+    virtual bool ignoreUppercase() const { return true; }
+    // True: every text is checked with the chosen dictionary, whatever language it is marked with
+    // (text marked "do not check" is still left alone). Read once per run.
+    virtual bool ignoreLanguageMarks() const { return false; }
 
     static QString defaultRevisionAuthor() { return QStringLiteral("Orvanite"); }
 };
@@ -100,6 +107,7 @@ struct SuspectWordEvent
 
     QString document;        // the original document's path
     QString word;
+    QString language;        // the dictionary the word was checked with ("en_US", "fr_FR")
     QStringList suggestions; // all of them, in the speller's order
     Outcome outcome = Outcome::Ignored;
     QString correction;      // the correction as chosen, for Replaced, NotFound, Unchanged, ReplaceFailed
@@ -139,6 +147,12 @@ public:
         Q_UNUSED(position) Q_UNUSED(count) Q_UNUSED(document)
     }
     virtual void suspectWord(const SuspectWordEvent &event) { Q_UNUSED(event) }
+    // The words of a document that were not looked up, per reason; told once the document is
+    // checked, when there are any.
+    virtual void wordsLeftOut(const QString &document, const word::LeftOutWords &leftOut)
+    {
+        Q_UNUSED(document) Q_UNUSED(leftOut)
+    }
     virtual void documentFinished(const DocumentEvent &event) { Q_UNUSED(event) }
     // A statement of the run failed; the error report has been shown through orv::Prompts.
     virtual void statementFailed(int line, const QString &description) { Q_UNUSED(line) Q_UNUSED(description) }

@@ -11,7 +11,9 @@
 #include "core/XmlText.h"
 #include "engine/FindReplace.h"
 #include "word/CheckSpelling.h"
+#include "word/LanguageLookup.h"
 #include "word/Word1.h"
+#include "word/WordRules.h"
 #include "word/WordApplication.h"
 
 #include <QDateTime>
@@ -50,12 +52,6 @@ bool replacesTheDocument(const QString &outputPath, OutputChoice choice, const Q
     return target && own && target->device == own->device && target->inode == own->inode;
 }
 
-bool isAsciiLetter(QChar ch)
-{
-    const char16_t code = ch.unicode();
-    return (code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z');
-}
-
 } // namespace
 
 // The scan of one working copy and the state that lives for one run.
@@ -75,6 +71,10 @@ public:
     enum class Outcome { Checked, Cancelled, Unreadable, CorrectionsFailed };
 
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
+    void setDictionaries(std::shared_ptr<const word::LanguageDictionaries> dictionaries)
+    {
+        m_dictionaries = std::move(dictionaries);
+    }
 
 private:
     // Returns false when the user cancelled the run at this word, which takes the characters
@@ -93,6 +93,10 @@ private:
         }
     }
     void replace(SuspectWordEvent &event, int line, const QString &strWord, const QString &replacement);
+    // Tells the words this document left out, once.
+    void tellLeftOut();
+    // Answers and replacements hold per word and language: "le" in French is not "le" in English.
+    QString inLanguage(const QString &strWord) const { return m_language + QChar(u'\n') + strWord; }
 
     SpellCheckRun::FrontEnd &m_frontEnd;
     core::ErrorTrap &m_trap;
@@ -117,6 +121,10 @@ private:
     // The replace-alls that went through in this document (the word case-folded, then the
     // correction's lower form): the same one again would find nothing left to change.
     QSet<QString> m_replacedHere;
+    std::shared_ptr<const word::LanguageDictionaries> m_dictionaries; // none: the instance's own only
+    std::shared_ptr<const word::Speller> m_speller; // the dictionary of the word being checked
+    QString m_language;                               // and its name
+    word::LeftOutWords m_leftOut;                     // of the document being checked
 };
 
 SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
@@ -142,33 +150,73 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
         return Outcome::Unreadable;
     m_fileName = fileName;
     m_text = strText;
+    m_leftOut = {};
+    // The text's language marks say which dictionary checks each word.
+    std::vector<engine::MarkedSpan> spans;
+    m_trap.run(155, [&] { spans = word::ReadDocumentMarks(tempCopyPath); });
+    std::optional<word::LanguageLookup> languages;
+    if (m_dictionaries)
+        languages.emplace(std::move(spans), *m_dictionaries);
 
-    // Only a run of letters that is a word on its own is looked up; the pieces of contractions,
-    // addresses, paths and codes are passed over without a word.
+    // Only a run of letters (any script) that is a word on its own is looked up; the pieces of
+    // contractions, addresses, paths and codes are passed over without a word. Words in capitals
+    // are acronyms and names unless the user asked for them.
     const engine::StandaloneWords words(strText);
+    const word::LetterRuns letters(strText);
+    bool ignoreUppercase = true;
+    m_trap.run(156, [&] { ignoreUppercase = m_frontEnd.options.ignoreUppercase(); });
     QString strWord;
     qsizetype wordStart = 0;
     const qsizetype length = strText.size();
-    for (qsizetype j = 0; j < length; ++j) {
+    for (qsizetype j = 0; j < length;) {
         m_yielder.request(); // [160]
-        const QChar ch = strText.at(j);
-        if (isAsciiLetter(ch)) { // [162]
+        qsizetype width = 1;
+        if (letters.continuesRun(j, !strWord.isEmpty(), width)) { // [162]
             if (strWord.isEmpty())
                 wordStart = j;
-            strWord += ch; // [164]
+            strWord += QStringView(strText).mid(j, width); // [164]
+            j += width;
             continue;
         }
+        j += width;
         // A soft hyphen between letters is part of the word, which is looked up without it.
-        if (engine::isSoftHyphen(ch.unicode()) && !strWord.isEmpty() && j + 1 < length && isAsciiLetter(strText.at(j + 1)))
+        qsizetype nextWidth = 1;
+        if (engine::isSoftHyphen(strText.at(j - 1).unicode()) && width == 1 && !strWord.isEmpty() && j < length
+            && letters.continuesRun(j, true, nextWidth))
             continue;
         if (strWord.isEmpty()) // [166]
             continue;
-        if (words.isOnItsOwn(wordStart, j - wordStart) && !checkWord(strWord, wordStart, j - wordStart))
-            return Outcome::Cancelled;
+        const qsizetype wordEnd = j - width;
+        if (words.isOnItsOwn(wordStart, wordEnd - wordStart)) {
+            const word::LanguageLookup::Verdict verdict = languages ? languages->at(wordStart, strWord)
+                                                                    : word::LanguageLookup::Verdict{};
+            if (verdict.doNotCheck) {
+                ++m_leftOut.doNotCheck;
+            } else if (ignoreUppercase && word::IsAllCapitals(strWord)) {
+                ++m_leftOut.capitals;
+            } else if (languages && !verdict.speller) {
+                ++m_leftOut.noDictionary[verdict.language];
+            } else {
+                m_speller = verdict.speller;
+                if (!checkWord(strWord, wordStart, wordEnd - wordStart))
+                    return Outcome::Cancelled;
+            }
+        }
         strWord.clear(); // [238]
     }
     // [240] Letters at the very end, with nothing after them, are not looked up.
+    tellLeftOut();
     return m_correctionFailed ? Outcome::CorrectionsFailed : Outcome::Checked;
+}
+
+void SpellCheckRun::Scan::tellLeftOut()
+{
+    if (m_leftOut.isEmpty())
+        return;
+    for (auto it = m_leftOut.noDictionary.cbegin(); it != m_leftOut.noDictionary.cend(); ++it)
+        m_trap.run(240, [&] { status(SpellCheckRun::noDictionaryText(it.key(), it.value())); });
+    if (m_frontEnd.observer)
+        m_frontEnd.observer->wordsLeftOut(m_documentPath, m_leftOut);
 }
 
 bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart, qsizetype lengthInText)
@@ -180,13 +228,15 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     const bool suspect = m_trap.test(174, [&] {
         if (!m_objWord)
             throw core::Failure(QStringLiteral("The run has no speller instance."));
-        return word::CheckSpelling(*m_objWord, strWord, colWords) > 0;
+        m_language = (m_speller ? *m_speller : m_objWord->speller()).language();
+        return word::CheckSpelling(*m_objWord, strWord, colWords, m_speller.get()) > 0;
     }) && colWords.size() >= 2; // [176], [178]: one suggestion alone leaves the word as it is
     if (!suspect)
         return true;
 
     SuspectWordEvent event;
     event.word = strWord;
+    event.language = m_language;
     event.suggestions = colWords;
 
     // A replace-all would not find the word across its soft hyphens, and a correction could not tell
@@ -199,13 +249,13 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     }
 
     // An answer given with Change All or Ignore All holds for the rest of the run.
-    const auto remembered = m_answerForRestOfRun.constFind(strWord);
+    const auto remembered = m_answerForRestOfRun.constFind(inLanguage(strWord));
     if (remembered != m_answerForRestOfRun.constEnd()) {
         event.remembered = true;
         if (*remembered == IgnoreMarker()) {
             event.outcome = SuspectWordEvent::Outcome::Ignored;
             notify(event);
-        } else if (const auto first = m_changeAllHere.constFind(strWord); first != m_changeAllHere.constEnd()) {
+        } else if (const auto first = m_changeAllHere.constFind(inLanguage(strWord)); first != m_changeAllHere.constEnd()) {
             // The replace-all at the first occurrence in this document changed this one too.
             event.correction = *remembered;
             event.outcome =
@@ -213,7 +263,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
             notify(event);
         } else {
             replace(event, 234, strWord, *remembered);
-            m_changeAllHere.insert(strWord, event.outcome);
+            m_changeAllHere.insert(inLanguage(strWord), event.outcome);
         }
         return true;
     }
@@ -276,7 +326,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
         return false; // [230]
     }
     if (answer.forRestOfRun)
-        m_answerForRestOfRun.insert(strWord, answer.correction);
+        m_answerForRestOfRun.insert(inLanguage(strWord), answer.correction);
     if (answer.correction == IgnoreMarker()) { // [232]
         event.outcome = SuspectWordEvent::Outcome::Ignored;
         notify(event);
@@ -284,7 +334,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     }
     replace(event, 234, strWord, answer.correction);
     if (answer.forRestOfRun)
-        m_changeAllHere.insert(strWord, event.outcome);
+        m_changeAllHere.insert(inLanguage(strWord), event.outcome);
     return true;
 }
 
@@ -310,7 +360,7 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     // Matching ignores letter case, so "Teh" and "teh" with the same correction are one replace-all.
     // The first one changed every place; running it again would search the whole document and
     // change none.
-    const QString done = engine::foldCase(strWord) + QChar(0) + lowerForm;
+    const QString done = inLanguage(engine::foldCase(strWord)) + QChar(0) + lowerForm;
     if (m_replacedHere.contains(done)) {
         event.places = 0;
         event.outcome = SuspectWordEvent::Outcome::NotFound;
@@ -319,8 +369,16 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     }
     int places = 0;
     int skipped = 0;
+    // Only places in the word's own language change, never text marked "do not check".
+    engine::MarkFilter sameLanguage;
+    if (m_dictionaries) {
+        const word::Speller *speller = m_speller ? m_speller.get() : m_dictionaries->chosen().get();
+        sameLanguage = [dictionaries = m_dictionaries, speller](const QString &language) {
+            return word::LanguageLookup::sameLanguage(language, speller, *dictionaries);
+        };
+    }
     const bool applied = m_trap.run(line, [&] {
-        places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm, m_revision, &skipped);
+        places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm, m_revision, &skipped, sameLanguage);
     });
     event.places = places;
     if (applied)
@@ -367,6 +425,11 @@ QString SpellCheckRun::changedWhileCheckedText(const QString &document)
     return QStringLiteral("%1 changed while being checked (it was saved, replaced or deleted meanwhile); it was "
                           "left as it is and the corrections were not saved.")
         .arg(document);
+}
+
+QString SpellCheckRun::noDictionaryText(const QString &language, int words)
+{
+    return QStringLiteral("no dictionary for %1: %2 words not checked").arg(language).arg(words);
 }
 
 QString SpellCheckRun::noOutputChoiceText()
@@ -422,6 +485,15 @@ SpellCheckRun::Result SpellCheckRun::execute()
 
     Yielder yielder(progress);
     Scan scan(m_frontEnd, trap, yielder, objWord.get());
+    // The dictionaries of the marked languages are loaded when a document first needs them.
+    std::shared_ptr<const word::LanguageDictionaries> dictionaries = m_frontEnd.dictionaries;
+    if (!dictionaries && objWord) {
+        trap.run(112, [&] {
+            dictionaries = word::LanguageDictionaries::forRun(word::Speller::defaultSpeller(),
+                                                              options.ignoreLanguageMarks());
+        });
+    }
+    scan.setDictionaries(dictionaries);
 
     // A failure to count the list leaves nothing to walk.
     int n = 0;

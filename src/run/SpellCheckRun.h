@@ -2,6 +2,7 @@
 
 #include "core/MousePointer.h"
 #include "run/RunInterfaces.h"
+#include "word/LanguageDictionaries.h"
 
 #include <QHash>
 #include <QSet>
@@ -39,6 +40,9 @@ public:
         // False: every document is checked and corrected in its working copy, but nothing is saved
         // (each finishes as DocumentEvent::Outcome::Checked).
         bool saveDocuments = true;
+        // The dictionaries per language, shared by runs that go at the same time; none: the run
+        // sets up its own from the default dictionary.
+        std::shared_ptr<const word::LanguageDictionaries> dictionaries = {};
     };
 
     enum class Result {
@@ -69,6 +73,8 @@ public:
     static QString noOutputChoiceText();
     // Why a document was not saved over: it is no longer the file the run read.
     static QString changedWhileCheckedText(const QString &document);
+    // What the run says once per document about text in a language it has no dictionary for.
+    static QString noDictionaryText(const QString &language, int words);
 
 private:
     class Scan;

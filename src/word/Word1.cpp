@@ -48,15 +48,30 @@ QString ReadDocumentText(const QString &strPath)
     return text;
 }
 
+std::vector<engine::MarkedSpan> ReadDocumentMarks(const QString &strPath)
+{
+    const std::unique_ptr<WordApplication> word = WordApplication::create();
+    WordDocument &document = word->Documents().Open(strPath);
+    std::vector<engine::MarkedSpan> spans;
+    if (engine::Document *engineDocument = document.engineDocument())
+        spans = engineDocument->mainStory().markedSpans();
+    document.Close();
+    word->Quit();
+    return spans;
+}
+
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
-                      const std::optional<engine::Revision> &revision, int *boundSkipped)
+                      const std::optional<engine::Revision> &revision, int *boundSkipped,
+                      const engine::MarkFilter &where)
 {
     int places = 0;
     const std::unique_ptr<WordApplication> word = WordApplication::create();
     word->Documents().Open(strPath);
     // Set on every call: the engine keeps parsed documents between calls.
-    if (engine::Document *document = word->ActiveDocument().engineDocument())
+    if (engine::Document *document = word->ActiveDocument().engineDocument()) {
         document->setRevision(revision);
+        document->setReplaceFilter(where);
+    }
 
     // The main story: the selection lies at its start after opening.
     applyFindSettings(word->Selection().Find(), strFind, strReplace);

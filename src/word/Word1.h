@@ -14,6 +14,9 @@ namespace orv::word {
 // The document's main-story text: paragraphs end with "\r", cells and rows with "\r\a".
 QString ReadDocumentText(const QString &strPath);
 
+// The language and "do not check" marks of that text (see engine::Story::markedSpans).
+std::vector<engine::MarkedSpan> ReadDocumentMarks(const QString &strPath);
+
 // Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through the
 // main story, every text box and the header and footer of the first page. The changed document is
 // held in memory for strPath (see WordDocument::HoldChanges): ReadDocumentText and SaveDocumentAs
@@ -21,9 +24,10 @@ QString ReadDocumentText(const QString &strPath);
 // each replacement is recorded as a tracked change by its author at its time (see
 // engine::Document::setRevision). boundSkipped, when given, receives how many matches were left
 // alone because they lie in content controls bound to data that cannot be resolved.
+// Only text whose mark passes where is changed (none: any), and never text marked "do not check".
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
                       const std::optional<engine::Revision> &revision = std::nullopt,
-                      int *boundSkipped = nullptr);
+                      int *boundSkipped = nullptr, const engine::MarkFilter &where = {});
 
 // Writes the document at strPath to strNewPath in its own format, atomically; strPath is unchanged.
 void SaveDocumentAs(const QString &strPath, const QString &strNewPath);

@@ -1,3 +1,4 @@
+#include "support/DocxFixture.h"
 #include "support/OdtFixture.h"
 #include "support/ScriptedPrompts.h"
 
@@ -8,6 +9,7 @@
 #include "core/ErrorReport.h"
 #include "core/MousePointer.h"
 #include "support/TempSettings.h"
+#include "word/LanguageDictionaries.h"
 #include "word/WordList.h"
 #include "word/Speller.h"
 #include "word/Word1.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +56,7 @@ public:
     OutputChoice outputChoice() const override { return choice; }
     QString outputFolder() const override { return folder; }
     bool automaticCorrection() const override { return automatic; }
+    bool ignoreUppercase() const override { return !checkUppercase; }
     // DocumentSource
     int count() const override { return int(documents.size()); }
     QString entryText(int position) const override
@@ -70,12 +74,15 @@ public:
     }
     // RunObserver
     void suspectWord(const SuspectWordEvent &event) override { words << event; }
+    void wordsLeftOut(const QString &, const word::LeftOutWords &words) override { leftOut << words; }
     void documentFinished(const DocumentEvent &event) override { finished << event; }
     void statementFailed(int line, const QString &description) override { failures << qMakePair(line, description); }
 
     OutputChoice choice = OutputChoice::ChosenFolder;
     QString folder;
     bool automatic = true;
+    bool checkUppercase = false;
+    std::shared_ptr<const word::LanguageDictionaries> dictionaries; // none: the run's own
     QStringList documents;
     std::function<void(const QString &)> onStatus;
 
@@ -85,6 +92,7 @@ public:
     int pointer = core::PointerDefault;
     QList<int> pointers;
     QList<SuspectWordEvent> words;
+    QList<word::LeftOutWords> leftOut;
     QList<DocumentEvent> finished;
     QList<QPair<int, QString>> failures;
 };
@@ -161,6 +169,10 @@ private slots:
     void onlyWordsOnTheirOwnAreLookedUp();
     void aSoftHyphenJoinsItsWord_data();
     void aSoftHyphenJoinsItsWord();
+    void eachTextInItsOwnLanguage_data();
+    void eachTextInItsOwnLanguage();
+    void frenchAndGermanWithTheirDictionaries_data();
+    void frenchAndGermanWithTheirDictionaries();
     void splitSuggestionsAreNeverOffered_data();
     void splitSuggestionsAreNeverOffered();
     void correctionTakesTheCaseOfEachPlace_data();
@@ -177,7 +189,8 @@ private:
     QString makeDocument(const QString &name, const QStringList &paragraphs);
     // Makes a dictionary of words (TRY letters with a hyphen and an apostrophe) the run's default
     // until the end of the test.
-    void useDictionary(const QByteArrayList &words);
+    // A dictionary of words only, named name (its language, for text marked with one).
+    void useDictionary(const QByteArrayList &words, const QString &name = QStringLiteral("own"));
     // The files left in the working folder.
     QStringList workingCopies() const { return QDir(m_temp).entryList(QDir::Files | QDir::Hidden | QDir::System); }
     SpellCheckRun::Result runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog = nullptr);
@@ -215,10 +228,10 @@ void TestSpellCheckRun::cleanup()
     initTestCase(); // the test dictionary again, after a test that used its own
 }
 
-void TestSpellCheckRun::useDictionary(const QByteArrayList &words)
+void TestSpellCheckRun::useDictionary(const QByteArrayList &words, const QString &name)
 {
-    const QString aff = m_dir->filePath(u"own.aff"_s);
-    const QString dic = m_dir->filePath(u"own.dic"_s);
+    const QString aff = m_dir->filePath(name + u".aff"_s);
+    const QString dic = m_dir->filePath(name + u".dic"_s);
     QFile affFile(aff);
     QVERIFY(affFile.open(QIODevice::WriteOnly));
     affFile.write("SET UTF-8\nTRY esianrtolcdugmfphbyvkwzESIANRTOLCDUGMFPHBYVKWZ-'\nWORDCHARS '\n");
@@ -239,7 +252,7 @@ QString TestSpellCheckRun::makeDocument(const QString &name, const QStringList &
 
 SpellCheckRun::Result TestSpellCheckRun::runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog)
 {
-    SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, dialog, &frontEnd});
+    SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, dialog, &frontEnd, {}, true, frontEnd.dictionaries});
     return run.execute();
 }
 
@@ -709,26 +722,34 @@ void TestSpellCheckRun::onlyWordsOnTheirOwnAreLookedUp_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lookedUp");
+    QTest::addColumn<bool>("checkUppercase");
 
     struct Row
     {
         const char *name;
         QString text;
         QStringList lookedUp;
+        bool checkUppercase = false;
     };
     const Row rows[] = {
         {"contractions and names", u"isn't couldn\u2019t O'Brien's rock'n'roll"_s, {}},
-        {"accented words", u"caf\u00e9 na\u00efve fa\u00e7ade \u00c5ngstr\u00f6m Caf\u00e9 Newsletter"_s, {u"Newsletter"_s}},
+        {"accented words", u"caf\u00e9 na\u00efve fa\u00e7ade \u00c5ngstr\u00f6m Caf\u00e9 Newsletter"_s,
+         {u"caf\u00e9"_s, u"na\u00efve"_s, u"fa\u00e7ade"_s, u"\u00c5ngstr\u00f6m"_s, u"Caf\u00e9"_s, u"Newsletter"_s}},
+        {"other scripts", u"\u00fcbrraschend Stra\u00dfe, \u043c\u0438\u0440 e\u0301cole"_s,
+         {u"\u00fcbrraschend"_s, u"Stra\u00dfe"_s, u"\u043c\u0438\u0440"_s, u"e\u0301cole"_s}},
+        {"capitals", u"ODF and SMIL, NASA's \u00c5SA OpenDocument"_s, {u"and"_s, u"OpenDocument"_s}},
+        {"capitals checked", u"ODF and SMIL, NASA's \u00c5SA"_s, {u"ODF"_s, u"and"_s, u"SMIL"_s, u"\u00c5SA"_s}, true},
         {"addresses, paths and file names",
          u"see https://www.example.org/teh or mail teh@example.org at /srv/share, C:\\teh or budget.xls"_s,
          {u"see"_s, u"or"_s, u"mail"_s, u"at"_s, u"or"_s}},
         {"codes with digits", u"Xbox360 GR-2024-teh item 3b"_s, {u"item"_s}},
         {"prose", u"Teh first, then 'teh' (TEH) well-known etc. e.g. end"_s,
-         {u"Teh"_s, u"first"_s, u"then"_s, u"teh"_s, u"TEH"_s, u"well"_s, u"known"_s, u"etc"_s, u"end"_s}},
+         {u"Teh"_s, u"first"_s, u"then"_s, u"teh"_s, u"well"_s, u"known"_s, u"etc"_s, u"end"_s}},
     };
     for (const QString &format : {u"docx"_s, u"odt"_s}) {
         for (const Row &row : rows)
-            QTest::addRow("%s: %s", qPrintable(format), row.name) << format << row.text << row.lookedUp;
+            QTest::addRow("%s: %s", qPrintable(format), row.name) << format << row.text << row.lookedUp
+                                                                 << row.checkUppercase;
     }
 }
 
@@ -737,9 +758,11 @@ void TestSpellCheckRun::onlyWordsOnTheirOwnAreLookedUp()
     QFETCH(QString, format);
     QFETCH(QString, text);
     QFETCH(QStringList, lookedUp);
+    QFETCH(bool, checkUppercase);
     test::ScriptedPrompts prompts;
     TestFrontEnd frontEnd;
     frontEnd.folder = m_outputs;
+    frontEnd.checkUppercase = checkUppercase;
     const QString document = m_inputs + u"/memo."_s + format;
     if (format == u"docx"_s) {
         test::writeDocx(document, {text});
@@ -806,6 +829,145 @@ void TestSpellCheckRun::aSoftHyphenJoinsItsWord()
     const QString pieceNow = piece.outcome == Outcome::Replaced ? piece.correction : piece.word;
     QCOMPARE(bodyOf(m_outputs + u"/hyphen."_s + format),
              u"we re\u00adcieve it, we receive it, %1 and achie\u00adve"_s.arg(pieceNow));
+}
+
+void TestSpellCheckRun::eachTextInItsOwnLanguage_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("docx") << u"docx"_s;
+    QTest::newRow("odt") << u"odt"_s;
+}
+
+void TestSpellCheckRun::eachTextInItsOwnLanguage()
+{
+    QFETCH(QString, format);
+    // Only an English dictionary: the French paragraph has none, the code run is not to be checked,
+    // and "ODF" and "SMIL" are in capitals. Only the English typos change, and "teh" only where it
+    // is English.
+    useDictionary({"the", "tea", "ten", "report", "was", "good", "and"}, u"en_TEST"_s);
+    const QString english = u"Teh report was good."_s;
+    const QString french = u"Les enfants sont all\u00e9s \u00e0 la biblioth\u00e8que avec teh rapport."_s;
+    const QString code = u"sed awk teh"_s;
+    const QString capitals = u"ODF and SMIL teh."_s;
+    const QString document = m_inputs + u"/mixed."_s + format;
+    if (format == u"docx"_s) {
+        test::DocxFixture docx;
+        docx.styles = uR"(<w:docDefaults><w:rPrDefault><w:rPr><w:lang w:val="en-US"/></w:rPr></w:rPrDefault></w:docDefaults>
+<w:style w:type="paragraph" w:styleId="French"><w:rPr><w:lang w:val="fr-FR"/></w:rPr></w:style>
+<w:style w:type="character" w:styleId="Code"><w:rPr><w:noProof/></w:rPr></w:style>)"_s;
+        docx.rawBody = u"<w:p><w:r><w:t>%1</w:t></w:r></w:p><w:p><w:pPr><w:pStyle w:val=\"French\"/></w:pPr><w:r><w:t>%2</w:t>"
+                       "</w:r></w:p><w:p><w:r><w:rPr><w:rStyle w:val=\"Code\"/></w:rPr><w:t>%3</w:t></w:r></w:p>"
+                       "<w:p><w:r><w:t>%4</w:t></w:r></w:p>"_s.arg(english, french, code, capitals);
+        QVERIFY(docx.write(document));
+    } else {
+        test::OdtFixture odt;
+        odt.styles = uR"(<style:default-style style:family="paragraph"><style:text-properties fo:language="en" fo:country="US"/></style:default-style>
+<style:style style:name="French" style:family="paragraph"><style:text-properties fo:language="fr" fo:country="FR"/></style:style>
+<style:style style:name="Code" style:family="text"><style:text-properties fo:language="zxx" fo:country="none"/></style:style>)"_s;
+        odt.rawBody = u"<text:p>%1</text:p><text:p text:style-name=\"French\">%2</text:p><text:p><text:span "
+                      "text:style-name=\"Code\">%3</text:span></text:p><text:p>%4</text:p>"_s.arg(english, french, code,
+                                                                                                capitals);
+        QVERIFY(odt.write(document));
+    }
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {document};
+    const auto chosen = word::Speller::defaultSpeller();
+    frontEnd.dictionaries = std::make_shared<const word::LanguageDictionaries>(
+        chosen, QList<word::InstalledDictionary>{{chosen->language(), chosen->affPath(), chosen->dicPath()}});
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/mixed."_s + format),
+             QStringList({u"The report was good."_s, french, code, u"ODF and SMIL the."_s}).join(u'|'));
+    QStringList looked;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        looked << event.word;
+        QCOMPARE(event.language, chosen->language());
+    }
+    QCOMPARE(looked, (QStringList{u"Teh"_s, u"teh"_s}));
+    QCOMPARE(frontEnd.leftOut.size(), 1);
+    const word::LeftOutWords &leftOut = frontEnd.leftOut.constFirst();
+    QCOMPARE(leftOut.capitals, 2);
+    QCOMPARE(leftOut.doNotCheck, 3);
+    QCOMPARE(leftOut.noDictionary, (QMap<QString, int>{{u"fr-FR"_s, 10}}));
+    QVERIFY(frontEnd.statuses.contains(u"no dictionary for fr-FR: 10 words not checked"_s));
+}
+
+void TestSpellCheckRun::frenchAndGermanWithTheirDictionaries_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("typos");
+    const QString french = u"Les enfents sont all\u00e9s \u00e0 la biblioth\u00e8que avec le rapprot de l'\u00e9cole."_s;
+    const QString german = u"Das Ergebnis war \u00fcbrraschend, sie hat es geschriben."_s;
+    for (const QString &format : {u"docx"_s, u"odt"_s}) {
+        QTest::addRow("%s: French", qPrintable(format)) << format << u"fr-FR"_s << french
+                                                        << QStringList{u"enfents"_s, u"rapprot"_s};
+        QTest::addRow("%s: German", qPrintable(format)) << format << u"de-DE"_s << german
+                                                        << QStringList{u"\u00fcbrraschend"_s, u"geschriben"_s};
+    }
+}
+
+void TestSpellCheckRun::frenchAndGermanWithTheirDictionaries()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(QStringList, typos);
+    const QString code = QString(language).replace(u'-', u'_');
+    if (!QFileInfo::exists(u"/usr/share/hunspell/"_s + code + u".dic"_s))
+        QSKIP("The French and German dictionaries (hunspell-fr, hunspell-de-de) are needed");
+    // The document says its language in its defaults; the chosen dictionary is the English one.
+    const QString document = m_inputs + u"/lang."_s + format;
+    const QStringList parts = language.split(u'-');
+    if (format == u"docx"_s) {
+        test::DocxFixture docx;
+        docx.styles = u"<w:docDefaults><w:rPrDefault><w:rPr><w:lang w:val=\"%1\"/></w:rPr></w:rPrDefault></w:docDefaults>"_s
+                          .arg(language);
+        docx.paragraphs = {text};
+        QVERIFY(docx.write(document));
+    } else {
+        test::OdtFixture odt;
+        odt.styles = u"<style:default-style style:family=\"paragraph\"><style:text-properties fo:language=\"%1\" "
+                     "fo:country=\"%2\"/></style:default-style>"_s.arg(parts.at(0), parts.at(1));
+        odt.paragraphs = {text};
+        QVERIFY(odt.write(document));
+    }
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    // Each typo became a word the language's dictionary knows; every other word is as it was.
+    const auto dictionary = word::Speller::forLanguage(code);
+    const QString after = bodyOf(m_outputs + u"/lang."_s + format);
+    QStringList pattern;
+    for (const QString &piece : text.split(u' ')) {
+        QString escaped = QRegularExpression::escape(piece);
+        for (const QString &typo : typos)
+            escaped.replace(QRegularExpression::escape(typo), u"(\\w+)"_s);
+        pattern << escaped;
+    }
+    const QRegularExpression shape(QRegularExpression::anchoredPattern(pattern.join(u' ')),
+                                   QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = shape.match(after);
+    QVERIFY2(match.hasMatch(), qPrintable(after));
+    QCOMPARE(match.lastCapturedIndex(), typos.size());
+    for (int i = 1; i <= typos.size(); ++i) {
+        QVERIFY2(!typos.contains(match.captured(i)), qPrintable(after));
+        QVERIFY2(dictionary->isCorrect(match.captured(i)), qPrintable(match.captured(i)));
+    }
+    QStringList reported;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        reported << event.word;
+        QCOMPARE(event.language, code);
+    }
+    QCOMPARE(reported, typos);
 }
 
 void TestSpellCheckRun::splitSuggestionsAreNeverOffered_data()
@@ -895,6 +1057,7 @@ void TestSpellCheckRun::correctionTakesTheCaseOfEachPlace()
     TestFrontEnd frontEnd;
     frontEnd.folder = m_outputs;
     frontEnd.automatic = false;
+    frontEnd.checkUppercase = true; // "TEH" is asked about too
     frontEnd.documents = {makeDocument(u"case.docx"_s, {text})};
     // Change with the typed text at the first suspect word; the other two forms are asked about
     // separately and left.
@@ -953,6 +1116,7 @@ void TestSpellCheckRun::reportsOnlyPlacesReallyChanged()
     test::ScriptedPrompts prompts;
     TestFrontEnd frontEnd;
     frontEnd.folder = m_outputs;
+    frontEnd.checkUppercase = true; // "TEH" is looked up too
     frontEnd.documents = {makeDocument(u"places.docx"_s, {u"teh cat and teh dog"_s, u"TEH END"_s})};
 
     QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
@@ -975,6 +1139,7 @@ void TestSpellCheckRun::aWordRepeatedManyTimesIsReplacedOnce()
     test::ScriptedPrompts prompts;
     TestFrontEnd frontEnd;
     frontEnd.folder = m_outputs;
+    frontEnd.checkUppercase = true; // "TEH" is looked up too
     // 600 places of one typo in three case forms; the first replace-all changes them all.
     QStringList paragraphs;
     QStringList expected;

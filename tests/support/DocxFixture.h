@@ -14,6 +14,8 @@ struct DocxFixture
     QStringList textBoxes;   // one text box per entry, anchored in its own paragraph after the text
     QString header;          // "" = no header
     QString footer;          // "" = no footer
+    QString rawBody;         // WordprocessingML added to the body after the paragraphs, as it is
+    QString styles;          // the content of a styles part's w:styles; "" = no styles part
 
     // The package's bytes (a stored zip).
     QByteArray bytes() const;

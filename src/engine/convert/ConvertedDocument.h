@@ -31,6 +31,7 @@ public:
     bool isModified() const override;
     // Recorded in the OpenDocument copy; LibreOffice keeps the tracked changes when it writes the legacy format.
     void setRevision(std::optional<Revision> revision) override { m_odf->setRevision(std::move(revision)); }
+    void setReplaceFilter(MarkFilter filter) override { m_odf->setReplaceFilter(std::move(filter)); }
     void saveAs(const QString &path, Compression compression) override;
 
 private:

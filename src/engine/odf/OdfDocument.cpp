@@ -185,7 +185,7 @@ Story &OdfDocument::mainStory()
 {
     if (!m_main)
         m_main = std::make_unique<OdfStory>(*m_content.names, officeText(), markChanged(m_content), m_revisions,
-                                            officeText());
+                                            officeText(), languagesOf(m_content));
     return *m_main;
 }
 
@@ -204,7 +204,8 @@ std::vector<Story *> OdfDocument::textBoxes()
                     continue;
                 if (OdfNames::is(child, n.textBox) || OdfNames::is(child, n.customShape))
                     stories.push_back(
-                        std::make_unique<OdfStory>(n, child, markChanged(m_content), m_revisions, officeText()));
+                        std::make_unique<OdfStory>(n, child, markChanged(m_content), m_revisions, officeText(),
+                                                   languagesOf(m_content)));
                 else if (OdfNames::is(child, n.trackedChanges) || OdfNames::is(child, n.note)
                          || OdfNames::is(child, n.annotation))
                     continue;
@@ -218,6 +219,18 @@ std::vector<Story *> OdfDocument::textBoxes()
     for (const auto &story : *m_textBoxes)
         boxes.push_back(story.get());
     return boxes;
+}
+
+OdfLanguages *OdfDocument::languagesOf(Part &part)
+{
+    std::unique_ptr<OdfLanguages> &languages = &part == &m_content ? m_contentLanguages : m_stylesLanguages;
+    if (!languages) {
+        const Part &styles = stylesPart();
+        languages = std::make_unique<OdfLanguages>(part.xml->root(), *part.names,
+                                                   styles.xml ? styles.xml->root() : pugi::xml_node(),
+                                                   styles.names.get(), m_marks);
+    }
+    return languages.get();
 }
 
 OdfDocument::Part &OdfDocument::stylesPart()
@@ -316,9 +329,9 @@ void OdfDocument::loadHeaderAndFooter()
         return element;
     };
     if (const pugi::xml_node header = shown(n.headerFirst, n.header))
-        m_header = std::make_unique<OdfStory>(n, header, markChanged(part), m_revisions, header);
+        m_header = std::make_unique<OdfStory>(n, header, markChanged(part), m_revisions, header, languagesOf(part));
     if (const pugi::xml_node footer = shown(n.footerFirst, n.footer))
-        m_footer = std::make_unique<OdfStory>(n, footer, markChanged(part), m_revisions, footer);
+        m_footer = std::make_unique<OdfStory>(n, footer, markChanged(part), m_revisions, footer, languagesOf(part));
 }
 
 QSet<QString> OdfDocument::takenIds()

@@ -31,6 +31,7 @@ public:
     Story *currentPageFooter() override { return m_footer.get(); }
     bool isModified() const override { return m_modified; }
     void setRevision(std::optional<Revision> revision) override;
+    void setReplaceFilter(MarkFilter filter) override { m_marks.setReplaceFilter(std::move(filter)); }
     void saveAs(const QString &path, Compression compression) override;
 
 private:
@@ -45,6 +46,7 @@ private:
     WordDocument(OpcPackage package, QString mainPartName, QString formatName);
     const QString &documentName() const;
     Part &loadPart(const QString &partName);
+    void loadLanguages();
     void collectTextBoxes(pugi::xml_node node, Part &part);
     std::unique_ptr<WordStory> headerFooterStory(const QString &kind, bool header);
     std::function<void()> changeTracker(Part &part);
@@ -56,6 +58,8 @@ private:
     QString m_formatName;
     std::vector<std::unique_ptr<Part>> m_parts;
     RevisionIds m_ids{[this] { return firstFreeRevisionId(); }};
+    TextMarks m_marks;
+    std::unique_ptr<WordLanguages> m_languages;
     std::unique_ptr<WordStory> m_main;
     std::vector<std::unique_ptr<WordStory>> m_textBoxes;
     std::unique_ptr<WordStory> m_header;
