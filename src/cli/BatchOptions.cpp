@@ -21,7 +21,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
         QStringLiteral("Spell-checks word-processor documents and corrects each suspect word with the best-scoring "
                        "suggestion, the way the window's automatic mode does.\n"
                        "Each PATH is a document or a folder; a folder is searched to all depths (names beginning "
-                       "with \"~\", office lock files and unreadable files are left out).\n"
+                       "with \"~\", office lock files, named pipes and unreadable files are left out and reported "
+                       "as skipped); the same file reached twice is checked once.\n"
                        "Dictionaries are looked up as LANG.aff/LANG.dic in $DICPATH (\":\"-separated), then in "
                        "/usr/share/hunspell and /usr/share/myspell/dicts.\n"
                        "Files left out for their names (folders with \"?\" or line breaks, bytes that are not UTF-8) or paths, and "
@@ -34,10 +35,19 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                      QStringLiteral("Shows the version and exits."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("Writes the corrected documents into DIR (made when missing), "
-                                                   "each under its own name. DIR may not hold any of the documents."),
+                                                   "each under its own name. DIR may not hold any of the documents. "
+                                                   "A file already in DIR under a document's name is not replaced "
+                                                   "(that document fails) unless --overwrite is given; a symbolic "
+                                                   "link there is never replaced."),
                                     QStringLiteral("DIR"));
     const QCommandLineOption inPlace(QStringLiteral("in-place"),
-                                     QStringLiteral("Replaces each document by its corrected version (atomically)."));
+                                     QStringLiteral("Replaces each document by its corrected version (atomically), "
+                                                    "unless it changed while it was checked. A document found in a "
+                                                    "folder through a symbolic link that leads out of that folder is "
+                                                    "not replaced; name it to replace it."));
+    const QCommandLineOption overwrite(QStringLiteral("overwrite"),
+                                       QStringLiteral("With --output: replaces files already in DIR under the "
+                                                      "documents' names."));
     const QCommandLineOption ext(QStringLiteral("ext"),
                                  QStringLiteral("Takes only files named *.EXT from the folders (for example docx). "
                                                 "Documents named on the command line are always checked."),
@@ -54,7 +64,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                              .arg(QStringLiteral("~/.config/Quenmark/Orvanite.words")));
     const QCommandLineOption report(QStringLiteral("report"),
                                     QStringLiteral("Writes one row per suspect word to FILE: JSON when FILE ends in "
-                                                   ".json, CSV otherwise."),
+                                                   ".json, CSV otherwise. FILE may not be one of the documents or "
+                                                   "one of the files written into --output's DIR."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("Checks every document but writes none (only the report)."));
@@ -83,7 +94,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                     QStringLiteral("The author of the tracked changes (default: the \"Author\" "
                                                    "setting, else Orvanite)."),
                                     QStringLiteral("NAME"));
-    parser.addOptions({help, version, output, inPlace, ext, lang, words, noUserWords, report, dryRun, jobs, quiet, shard, cache, noCache,
+    parser.addOptions({help, version, output, inPlace, overwrite, ext, lang, words, noUserWords, report, dryRun, jobs, quiet, shard, cache, noCache,
                        trackChanges, author});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
@@ -117,6 +128,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
         return usageError(QStringLiteral("--output needs a folder."));
     if (parser.isSet(output) == options.inPlace)
         return usageError(QStringLiteral("Give exactly one of --output DIR and --in-place."));
+    options.overwrite = parser.isSet(overwrite);
+    if (options.overwrite && options.inPlace)
+        return usageError(QStringLiteral("--overwrite goes with --output."));
 
     options.extension = parser.value(ext);
     while (options.extension.startsWith(u'.'))

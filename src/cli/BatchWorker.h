@@ -9,7 +9,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <vector>
+
+namespace orv::core {
+class LeftoverSweep;
+}
 
 namespace orv::cli {
 
@@ -30,16 +35,19 @@ struct DocumentResult
 class BatchQueue
 {
 public:
-    explicit BatchQueue(QStringList documents);
+    // trees: beside each document, the folder it was found in ("" for one named by itself).
+    explicit BatchQueue(QStringList documents, QStringList trees = {});
 
     // The position (from 0) of the next document, or -1 when none is left.
     int take();
     const QStringList &documents() const { return m_documents; }
+    QString tree(int position) const { return m_trees.value(position); }
     DocumentResult &result(int position) { return m_results[size_t(position)]; }
     const DocumentResult &result(int position) const { return m_results[size_t(position)]; }
 
 private:
     QStringList m_documents;
+    QStringList m_trees;
     std::vector<DocumentResult> m_results;
     std::atomic<int> m_next{0};
 };
@@ -49,8 +57,10 @@ struct WorkerSettings
     QString outputFolder;  // "" saves over each original
     QString workingFolder; // this worker's own folder for working copies
     bool dryRun = false;
+    bool overwrite = false; // files already in the output folder may be replaced
     bool trackChanges = false;
     QString author;        // of the tracked changes
+    std::shared_ptr<core::LeftoverSweep> leftovers; // shared by all workers: each folder is cleared once
 };
 
 // One worker: checks documents from the queue one after another with its own SpellCheckRun (and so
@@ -76,9 +86,11 @@ public:
     bool automaticCorrection() const override { return true; }
     bool trackChanges() const override { return m_settings.trackChanges; }
     QString revisionAuthor() const override { return m_settings.author; }
+    bool replaceExistingOutputs() const override { return m_settings.overwrite; }
     // DocumentSource: the one document being checked.
     int count() const override { return 1; }
     QString entryText(int position) const override;
+    QString entryTree(int position) const override;
     // PointerOwner: this worker's own, shown nowhere.
     int mousePointer() const override { return m_pointer; }
     void setMousePointer(int value) override { m_pointer = value; }
@@ -95,6 +107,7 @@ private:
     WorkerSettings m_settings;
     int m_pointer = core::PointerDefault;
     QString m_document;
+    QString m_tree;
     DocumentResult *m_result = nullptr;
 };
 

@@ -7,6 +7,12 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
+namespace orv::core {
+class LeftoverSweep;
+}
+
 namespace orv::run {
 
 // The batch spell-check run: "Start Checking" of the main window, and the whole of a command-line
@@ -39,6 +45,9 @@ public:
         // False: every document is checked and corrected in its working copy, but nothing is saved
         // (each finishes as DocumentEvent::Outcome::Checked).
         bool saveDocuments = true;
+        // Which folders have been cleared of leftovers of killed saves; runs that follow one another
+        // share one, so that a folder is listed once. None: this run keeps its own.
+        std::shared_ptr<core::LeftoverSweep> leftovers = {};
     };
 
     enum class Result {
