@@ -16,6 +16,7 @@ struct BatchOptions
     QString extension;   // --ext: walked folders keep only "*." + extension; "" keeps every file
     QString outputFolder; // --output
     bool inPlace = false; // --in-place
+    bool overwrite = false; // --overwrite: files already in the output folder may be replaced
     QString language = QStringLiteral("en_US");
     QStringList wordLists; // --words, in the order given
     bool userWords = true; // false with --no-user-words

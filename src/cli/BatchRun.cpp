@@ -8,7 +8,9 @@
 #include "cli/ReportFile.h"
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
+#include "core/FileIdentity.h"
 #include "core/ProcessFolders.h"
+#include "core/SaveLeftovers.h"
 #include "engine/convert/Workspace.h"
 #include "run/WorkingCopy.h"
 #include "run/TrackChangesSettings.h"
@@ -58,6 +60,27 @@ QString documentInFolder(const QStringList &documents, const QString &path)
         if (::stat(QFile::encodeName(own).constData(), &info) == 0 && info.st_dev == folder.st_dev
             && info.st_ino == folder.st_ino)
             return document;
+    }
+    return QString();
+}
+
+// Why the report may not be written at reportPath, or "": it would replace one of the documents
+// (however it is named: a link, "..", a hard link) or the corrected version of one in the output
+// folder.
+QString reportClash(const QString &reportPath, const QStringList &documents, const QString &outputFolder)
+{
+    const std::optional<core::FileIdentity> report = core::FileIdentity::of(reportPath);
+    const QFileInfo reportInfo(reportPath);
+    const std::optional<core::FileIdentity> reportFolder = core::FileIdentity::of(reportInfo.absolutePath());
+    const std::optional<core::FileIdentity> output =
+        outputFolder.isEmpty() ? std::nullopt : core::FileIdentity::of(outputFolder);
+    const bool inOutput = output && reportFolder && output->sameFile(*reportFolder);
+    for (const QString &document : documents) {
+        const std::optional<core::FileIdentity> identity = core::FileIdentity::of(document);
+        if (report && identity && report->sameFile(*identity))
+            return QStringLiteral("it is the document %1, which the report would replace.").arg(document);
+        if (inOutput && core::GetFileName(document) == reportInfo.fileName())
+            return QStringLiteral("it is where the corrected version of %1 goes.").arg(document);
     }
     return QString();
 }
@@ -163,6 +186,14 @@ int BatchRun::execute()
         }
     }
 
+    if (!m_options.reportPath.isEmpty()) {
+        const QString clash = reportClash(m_options.reportPath, collected.documents,
+                                          m_options.inPlace ? QString() : m_options.outputFolder);
+        if (!clash.isEmpty()) {
+            m_console.failure(QStringLiteral("--report ") + m_options.reportPath, clash);
+            return ExitUsage;
+        }
+    }
     // The report, written as the run goes; with --resume, what an earlier run wrote is kept, and the
     // documents it lists are done.
     std::unique_ptr<ReportFile> report;
@@ -203,6 +234,8 @@ int BatchRun::execute()
 
     for (const QString &error : collected.errors)
         m_console.failure(QStringLiteral("cannot search folder"), error);
+    for (const auto &[again, first] : collected.duplicates)
+        m_console.note(QStringLiteral("%1: the same file as %2, which is checked once.").arg(again, first));
     // Every file left out for a reason the user should hear of: one line and one report row each.
     // With --shard, each share reports those that fall in it.
     int skippedInShare = 0;
@@ -228,6 +261,7 @@ int BatchRun::execute()
     // over every document found, so that each share of a --shard run decides as one whole run would.
     const QString outputFolder = m_options.inPlace ? QString() : m_options.outputFolder;
     QStringList toCheck;
+    QStringList treesToCheck;
     QHash<QString, QString> firstForOutput;
     int inShare = 0;
     int doneBefore = 0;
@@ -251,10 +285,12 @@ int BatchRun::execute()
         firstForOutput.insert(sameFileKey(output), document);
         if (!mine)
             continue;
-        if (done.contains(document))
+        if (done.contains(document)) {
             ++doneBefore;
-        else
+        } else {
             toCheck.append(document);
+            treesToCheck.append(collected.trees.at(i));
+        }
     }
     if (!m_options.shard.isWhole())
         m_console.note(QStringLiteral("Share %1/%2: %3 of the %4 documents found.")
@@ -267,7 +303,7 @@ int BatchRun::execute()
     if (reportFailed)
         return ExitCannotFinish;
 
-    BatchQueue queue(toCheck);
+    BatchQueue queue(toCheck, treesToCheck);
     const int workerCount = std::max(1, std::min(m_options.jobs, int(toCheck.size())));
 
     // Each worker keeps its working copies in a private folder of its own, removed at the end. The
@@ -286,6 +322,7 @@ int BatchRun::execute()
     engine::convert::Workspace::removeStaleFolders();
     std::vector<std::unique_ptr<QTemporaryDir>> workingFolders;
     std::vector<std::unique_ptr<BatchWorker>> workers;
+    const auto leftovers = std::make_shared<core::LeftoverSweep>();
     QStringList folderPaths;
     const QString author = m_options.trackChanges ? run::RevisionAuthor(m_options.author) : QString();
     for (int i = 0; i < workerCount; ++i) {
@@ -297,8 +334,8 @@ int BatchRun::execute()
         }
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
-            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author,
-                                          m_options.checkUppercase, dictionaries}));
+            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.overwrite, m_options.trackChanges,
+                                          author, m_options.checkUppercase, dictionaries, leftovers}));
         workingFolders.push_back(std::move(folder));
     }
 

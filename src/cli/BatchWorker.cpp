@@ -13,8 +13,8 @@
 
 namespace orv::cli {
 
-BatchQueue::BatchQueue(QStringList documents)
-    : m_documents(std::move(documents)), m_results(size_t(m_documents.size()))
+BatchQueue::BatchQueue(QStringList documents, QStringList trees)
+    : m_documents(std::move(documents)), m_trees(std::move(trees)), m_results(size_t(m_documents.size()))
 {
 }
 
@@ -53,6 +53,12 @@ QString BatchWorker::entryText(int position) const
     return m_document;
 }
 
+QString BatchWorker::entryTree(int position) const
+{
+    Q_UNUSED(position)
+    return m_tree;
+}
+
 void BatchWorker::work()
 {
     // Error reports made on this thread belong to the document being checked.
@@ -67,11 +73,12 @@ void BatchWorker::work()
 void BatchWorker::checkOne(int position)
 {
     m_document = m_queue.documents().at(position);
+    m_tree = m_queue.tree(position);
     m_result = &m_queue.result(position);
 
     run::SpellCheckRun spellCheckRun(run::SpellCheckRun::FrontEnd{
         *this, *this, *this, *this, nullptr, this, m_settings.workingFolder, !m_settings.dryRun,
-        m_settings.dictionaries});
+        m_settings.dictionaries, m_settings.leftovers});
     const run::SpellCheckRun::Result result = spellCheckRun.execute();
     if (!m_result->checked) {
         // The run refused to start: the only cause left is an output folder that vanished.

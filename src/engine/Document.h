@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TextMarks.h"
+#include "core/SaveTarget.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -79,10 +80,10 @@ public:
     virtual bool isModified() const = 0;
 
     enum class Compression { Fast, Full };
-    // Writes the document in its own format to path, atomically: a temporary file in the target
-    // folder, flushed, then renamed over the target. Throws orv::Failure naming the path and the cause;
-    // the target is then as it was.
-    virtual void saveAs(const QString &path, Compression compression) = 0;
+    // Writes the document in its own format to the target, atomically (see writeFileAtomically): a
+    // temporary file in the target folder, flushed, then renamed over the target. Throws orv::Failure
+    // naming the path and the cause; the target is then as it was.
+    virtual void saveAs(const core::SaveTarget &target, Compression compression) = 0;
 };
 
 // Opens a document, recognising its format by content (not by extension alone).

@@ -50,6 +50,9 @@ public:
     // True: every text is checked with the chosen dictionary, whatever language it is marked with
     // (text marked "do not check" is still left alone). Read once per run.
     virtual bool ignoreLanguageMarks() const { return false; }
+    // Whether a file that already stands in the output folder under a document's name may be
+    // replaced; when not, that document fails with the reason. Never a symbolic link.
+    virtual bool replaceExistingOutputs() const { return true; }
 
     static QString defaultRevisionAuthor() { return QStringLiteral("Orvanite"); }
 };
@@ -62,6 +65,13 @@ public:
     virtual ~DocumentSource() = default;
     virtual int count() const = 0;
     virtual QString entryText(int position) const = 0;
+    // The folder a walk found the entry in, or "" for an entry named by itself. A document saved over
+    // that lies outside this folder (reached through a link leading out of it) is not replaced.
+    virtual QString entryTree(int position) const
+    {
+        Q_UNUSED(position)
+        return {};
+    }
 };
 
 // The answer of the correction dialog, in the program-wide form: "" cancels the run, "§" ignores

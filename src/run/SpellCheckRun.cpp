@@ -2,11 +2,14 @@
 
 #include "correction/CorrectionCase.h"
 #include "correction/FuzzyCompare.h"
+#include "run/DocumentOutput.h"
 #include "run/WorkingCopy.h"
 #include "run/Yielder.h"
 #include "core/ErrorReport.h"
 #include "core/MousePointer.h"
 #include "core/PathHelpers.h"
+#include "core/SaveLeftovers.h"
+#include "core/SaveTarget.h"
 #include "core/Prompts.h"
 #include "core/XmlText.h"
 #include "engine/FindReplace.h"
@@ -23,6 +26,11 @@
 
 namespace orv::run {
 
+using core::Failure;
+using core::LeftoverSweep;
+using core::OpenFolder;
+using core::SaveTarget;
+
 namespace {
 
 // The error trap of the run: every numbered statement goes through it. A failure is told to the
@@ -35,22 +43,33 @@ core::ErrorTrap makeRunTrap(RunObserver *observer)
     return core::ErrorTrap(SpellCheckRun::location(), std::move(tell));
 }
 
-// Whether saving to outputPath replaces the document the run read: always when saving over the
-// originals, and for a chosen folder when it is the document's own folder (however it is named).
-bool replacesTheDocument(const QString &outputPath, OutputChoice choice, const QString &document)
+// The folders a run saves into: the chosen output folder, opened once (again only when the choice
+// changes), and every folder saved into cleared of the new files of saves that a killed process of
+// this program left there (once per folder for all runs that share the sweep).
+class OutputFolders
 {
-    if (choice == OutputChoice::OriginalFolder)
-        return true;
-    if (core::GetFileName(outputPath) != core::GetFileName(document))
-        return false;
-    const auto folderOf = [](const QString &path) {
-        const QString folder = core::GetFolderPart(path);
-        return FileIdentity::of(folder.isEmpty() ? QStringLiteral(".") : folder);
-    };
-    const std::optional<FileIdentity> target = folderOf(outputPath);
-    const std::optional<FileIdentity> own = folderOf(document);
-    return target && own && target->device == own->device && target->inode == own->inode;
-}
+public:
+    explicit OutputFolders(std::shared_ptr<LeftoverSweep> sweep) : m_sweep(std::move(sweep)) {}
+
+    std::shared_ptr<const OpenFolder> open(const QString &path)
+    {
+        if (!m_chosen || m_chosen->path() != path) {
+            m_chosen = std::make_shared<const OpenFolder>(path);
+            sweep(*m_chosen);
+        }
+        return m_chosen;
+    }
+
+    void sweep(const OpenFolder &folder)
+    {
+        if (m_sweep)
+            m_sweep->sweep(folder);
+    }
+
+private:
+    std::shared_ptr<LeftoverSweep> m_sweep;
+    std::shared_ptr<const OpenFolder> m_chosen;
+};
 
 } // namespace
 
@@ -422,9 +441,7 @@ QString SpellCheckRun::folderMissingText()
 
 QString SpellCheckRun::changedWhileCheckedText(const QString &document)
 {
-    return QStringLiteral("%1 changed while being checked (it was saved, replaced or deleted meanwhile); it was "
-                          "left as it is and the corrections were not saved.")
-        .arg(document);
+    return SaveTarget::changedText(document);
 }
 
 QString SpellCheckRun::noDictionaryText(const QString &language, int words)
@@ -483,6 +500,10 @@ SpellCheckRun::Result SpellCheckRun::execute()
         objWord->setVisible(false);
     });
 
+    // A dry run writes nothing and removes nothing.
+    OutputFolders outputFolders(!m_frontEnd.saveDocuments ? nullptr
+                                    : m_frontEnd.leftovers ? m_frontEnd.leftovers
+                                                           : std::make_shared<LeftoverSweep>());
     Yielder yielder(progress);
     Scan scan(m_frontEnd, trap, yielder, objWord.get());
     // The dictionaries of the marked languages are loaded when a document first needs them.
@@ -504,7 +525,6 @@ SpellCheckRun::Result SpellCheckRun::execute()
         // Both paths start empty for each document, so a failure below never reuses the previous
         // document's copy or output.
         QString tempCopyPath;
-        QString outputPath;
         bool copyMade = false;
         // Once a document's outcome is final its working copy is of no use: it goes, and so does the
         // parsed document the engine kept for it, so copies of the user's documents never pile up.
@@ -542,23 +562,38 @@ SpellCheckRun::Result SpellCheckRun::execute()
         trap.run(126, [&] { tempCopyPath = core::FixBackslashes(tempCopyPath); });
         trap.run(128, [&] { core::DeleteFileQuietly(tempCopyPath); });
 
+        // Where the document goes is worked out once, from its absolute path, before it is read.
         OutputChoice documentChoice = OutputChoice::None;
         trap.run(130, [&] { documentChoice = options.outputChoice(); });
+        std::optional<DocumentOutput> output;
+        bool outputKnown = false;
         if (documentChoice == OutputChoice::ChosenFolder) {
-            trap.run(132, [&] { outputPath = options.outputFolder() + core::PathSeparatorText() + core::GetFileName(path); });
+            outputKnown = trap.run(132, [&] {
+                output = DocumentOutput::intoFolder(path, outputFolders.open(options.outputFolder()),
+                                                    options.replaceExistingOutputs());
+            });
         } else if (documentChoice == OutputChoice::OriginalFolder) { // [134]
-            trap.run(136, [&] { outputPath = core::GetFolderPart(path) + core::PathSeparatorText() + core::GetFileName(path); });
+            outputKnown = trap.run(136, [&] {
+                output = DocumentOutput::overDocument(path, m_frontEnd.documents.entryTree(i));
+                outputFolders.sweep(*output->folder());
+            });
         }
-        trap.run(138, [&] { outputPath = core::FixBackslashes(outputPath); });
-        done.outputPath = outputPath;
+        if (output)
+            done.outputPath = output->path();
+        if (!outputKnown && m_frontEnd.saveDocuments) {
+            finish(DocumentEvent::Outcome::Skipped, QStringLiteral("Where to save it could not be worked out."));
+            continue;
+        }
 
         // A copy that failed is reported and the document skipped, even when an older file of that
         // name is still there.
-        std::optional<FileIdentity> asRead;
         const bool copied = trap.run(140, [&] {
             if (tempCopyPath.isEmpty())
-                throw core::Failure(QStringLiteral("No working copy name for %1.").arg(path));
-            asRead = CopyToWorkingCopy(path, tempCopyPath);
+                throw Failure(QStringLiteral("No working copy name for %1.").arg(path));
+            if (output)
+                output->copyTo(tempCopyPath);
+            else
+                CopyToWorkingCopy(path, tempCopyPath);
         });
         copyMade = copied;
         if (!copied || !core::FileExists(tempCopyPath)) { // [142]
@@ -587,13 +622,13 @@ SpellCheckRun::Result SpellCheckRun::execute()
             continue;
         }
         // The save is synchronous and atomic: closing the window cannot leave a half-written file.
+        // The save checks, after every write and just before its rename, that a document saved over
+        // is still the file that was read.
         const bool saved = trap.run(244, [&] {
-            if (outputPath.isEmpty())
-                throw core::Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
+            if (!output)
+                throw Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
                                   .arg(path));
-            if (replacesTheDocument(outputPath, documentChoice, path) && FileIdentity::of(path) != asRead)
-                throw core::Failure(changedWhileCheckedText(path));
-            word::SaveDocumentAs(tempCopyPath, outputPath);
+            word::SaveDocumentAs(tempCopyPath, output->target());
         });
         finish(saved ? DocumentEvent::Outcome::Saved : DocumentEvent::Outcome::SaveFailed);
     }

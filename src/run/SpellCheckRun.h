@@ -8,6 +8,12 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
+namespace orv::core {
+class LeftoverSweep;
+}
+
 namespace orv::run {
 
 // The batch spell-check run: "Start Checking" of the main window, and the whole of a command-line
@@ -43,6 +49,9 @@ public:
         // The dictionaries per language, shared by runs that go at the same time; none: the run
         // sets up its own from the default dictionary.
         std::shared_ptr<const word::LanguageDictionaries> dictionaries = {};
+        // Which folders have been cleared of leftovers of killed saves; runs that follow one another
+        // share one, so that a folder is listed once. None: this run keeps its own.
+        std::shared_ptr<core::LeftoverSweep> leftovers = {};
     };
 
     enum class Result {

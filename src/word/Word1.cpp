@@ -114,12 +114,12 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
     return places;
 }
 
-void SaveDocumentAs(const QString &strPath, const QString &strNewPath)
+void SaveDocumentAs(const QString &strPath, const core::SaveTarget &target)
 {
     const std::unique_ptr<WordApplication> word = WordApplication::create();
     word->Documents().Open(strPath);
     word->Application().setDisplayAlerts(false);
-    word->ActiveDocument().SaveAs(strNewPath, engine::Document::Compression::Full);
+    word->ActiveDocument().SaveAs(target, engine::Document::Compression::Full);
     word->Quit();
 }
 

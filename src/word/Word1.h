@@ -29,8 +29,9 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
                       const std::optional<engine::Revision> &revision = std::nullopt,
                       int *boundSkipped = nullptr, const engine::MarkFilter &where = {});
 
-// Writes the document at strPath to strNewPath in its own format, atomically; strPath is unchanged.
-void SaveDocumentAs(const QString &strPath, const QString &strNewPath);
+// Writes the document at strPath to the target in its own format, atomically (see
+// engine::writeFileAtomically); strPath is unchanged.
+void SaveDocumentAs(const QString &strPath, const core::SaveTarget &target);
 
 // The start-up probe: true when an instance (a loaded dictionary) can be created.
 bool CanCreateWordInstance();

@@ -121,10 +121,15 @@ private slots:
     void jsonReportRows();
     void dryRunWritesNoDocument();
     void inPlaceReplacesEachOriginalAtomically();
+    void bareNameInPlaceIsSavedOverItself();
+    void reportNeverReplacesADocument_data();
+    void reportNeverReplacesADocument();
+    void existingOutputNeedsOverwrite();
     void sameOutputsForOneAndFourJobs();
     void brokenDocumentAmongGoodOnes_data();
     void brokenDocumentAmongGoodOnes();
     void linkLoopsInTheTreeListEachDocumentOnce();
+    void sameDocumentReachedTwiceIsCheckedOnce();
     void foldersAreWalkedWithTheListSkips_data();
     void foldersAreWalkedWithTheListSkips();
     void twoDocumentsForOneOutputFile();
@@ -476,6 +481,73 @@ void TestBatchCli::inPlaceReplacesEachOriginalAtomically()
     QCOMPARE(snapshot(m_in).keys(), namesBefore); // no temporary file left beside the documents
 }
 
+void TestBatchCli::bareNameInPlaceIsSavedOverItself()
+{
+    const QString name = u"bare-%1.docx"_s.arg(::getpid());
+    const QString document = makeDocument(name, {u"I hav a frend."_s});
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_in));
+    const BatchResult result = runBatch({u"--in-place"_s, name});
+    QDir::setCurrent(before);
+
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(body(document), u"I have a friend.\r"_s);
+    QVERIFY2(result.err.contains(u"saved to "_s + name), qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(u"/"_s + name));
+}
+
+void TestBatchCli::reportNeverReplacesADocument_data()
+{
+    QTest::addColumn<QString>("mode");   // --in-place or --output
+    QTest::addColumn<QString>("report"); // below the test folder
+    QTest::newRow("a document, in place") << u"--in-place"_s << u"in/a.docx"_s;
+    QTest::newRow("a document, output") << u"--output"_s << u"in/a.docx"_s;
+    QTest::newRow("a link to a document") << u"--in-place"_s << u"link.csv"_s;
+    QTest::newRow("a document through ..") << u"--in-place"_s << u"out/../in/a.docx"_s;
+    QTest::newRow("a corrected document in the output") << u"--output"_s << u"out/a.docx"_s;
+}
+
+void TestBatchCli::reportNeverReplacesADocument()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, report);
+    const QString a = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    QVERIFY(QDir().mkpath(m_out));
+    QVERIFY(QFile::link(a, m_dir->filePath(u"link.csv"_s)));
+    const QByteArray original = fileBytes(a);
+
+    QStringList arguments{mode};
+    if (mode == u"--output"_s)
+        arguments << m_out;
+    const BatchResult result = runBatch(arguments + QStringList{u"--report"_s, m_dir->filePath(report), m_in});
+
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(u"--report "_s), qPrintable(result.err));
+    QCOMPARE(fileBytes(a), original);
+    QCOMPARE(fileNames(m_out), QStringList());
+}
+
+void TestBatchCli::existingOutputNeedsOverwrite()
+{
+    const QString a = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    const QString b = makeDocument(u"b.docx"_s, {u"We tke the test"_s});
+    QVERIFY(QDir().mkpath(m_out));
+    QFile older(m_out + u"/a.docx"_s);
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("an older a") > 0);
+    older.close();
+
+    BatchResult result = runBatch({u"--output"_s, m_out, a, b});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(u"already exists; it was not replaced"_s), qPrintable(result.err));
+    QCOMPARE(fileBytes(m_out + u"/a.docx"_s), QByteArray("an older a"));
+    QCOMPARE(body(m_out + u"/b.docx"_s), u"We take the test\r"_s);
+
+    QVERIFY(QFile::remove(m_out + u"/b.docx"_s));
+    result = runBatch({u"--output"_s, m_out, u"--overwrite"_s, a, b});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(body(m_out + u"/a.docx"_s), u"I have a friend.\r"_s);
+}
+
 void TestBatchCli::sameOutputsForOneAndFourJobs()
 {
     const QStringList texts = {u"I hav a frend, my frend."_s, u"wich way, frm here"_s, u"We tke the speling test"_s,
@@ -568,19 +640,43 @@ void TestBatchCli::foldersAreWalkedWithTheListSkips()
     makeDocument(u"tree/a.docx"_s, {u"helo"_s});
     makeDocument(u"tree/sub/b.docx"_s, {u"helo"_s});
     makeDocument(u"tree/sub/deeper/c.DOCX"_s, {u"helo"_s});
-    // Junk the walk must leave out: an owner file, a hidden writable file (a lock file), other types.
+    // Junk the walk must leave out: an owner file, a hidden writable file (a lock file), a named
+    // pipe, other types. Those --ext takes are each told, with the reason; none is opened.
     for (const QString &junk : {u"tree/~$a.docx"_s, u"tree/sub/.lock.docx"_s, u"tree/notes.txt"_s}) {
         QFile file(m_in + u'/' + junk);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a document");
     }
+    QCOMPARE(::mkfifo(QFile::encodeName(m_in + u"/tree/sub/pipe.docx"_s).constData(), 0600), 0);
     const QString named = makeDocument(u"named.docx"_s, {u"helo"_s});
 
     const BatchResult result = runBatch({u"--ext"_s, extension, u"--output"_s, m_out, m_in + u"/tree/"_s, named});
-    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const bool docx = extension == u"docx"_s;
+    QVERIFY2(result.exitCode == (docx ? 1 : 0), qPrintable(result.err));
+    const QStringList told = {u"~$a.docx: not checked: its name begins with \"~\""_s,
+                              u".lock.docx: not checked: it is a hidden file that can be written"_s,
+                              u"pipe.docx: not checked: it is a named pipe"_s};
+    for (const QString &line : told)
+        QVERIFY2(result.err.contains(line) == docx, qPrintable(result.err));
+    QVERIFY2(!result.err.contains(u"notes.txt"_s), qPrintable(result.err));
     QCOMPARE(fileNames(m_out), expected);
     for (const QString &name : expected)
         QCOMPARE(body(m_out + u'/' + name), u"hello\r"_s);
+}
+
+void TestBatchCli::sameDocumentReachedTwiceIsCheckedOnce()
+{
+    const QString a = makeDocument(u"tree/a.docx"_s, {u"I hav a frend."_s});
+    QVERIFY(QFile::link(a, m_in + u"/tree/link.docx"_s));
+    const QString named = m_dir->filePath(u"named.docx"_s);
+    QVERIFY(QFile::link(a, named));
+
+    const BatchResult result = runBatch({u"--in-place"_s, u"--report"_s, m_dir->filePath(u"r.csv"_s), m_in + u"/tree"_s, named});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(body(a), u"I have a friend.\r"_s);
+    QCOMPARE(result.err.count(u"the same file as"_s), 2);
+    QCOMPARE(result.err.count(u"saved to"_s), 1);
+    QVERIFY(QFileInfo(named).isSymLink());
 }
 
 void TestBatchCli::linkLoopsInTheTreeListEachDocumentOnce()

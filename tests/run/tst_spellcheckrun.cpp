@@ -5,7 +5,10 @@
 #include "DocxFixture.h"
 #include "gui/correction/Form2.h"
 #include "gui/correction/Form2CorrectionDialog.h"
+#include "run/DocumentOutput.h"
 #include "run/SpellCheckRun.h"
+#include "core/SaveLeftovers.h"
+#include "core/SaveTarget.h"
 #include "core/ErrorReport.h"
 #include "core/MousePointer.h"
 #include "support/TempSettings.h"
@@ -28,6 +31,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +61,7 @@ public:
     QString outputFolder() const override { return folder; }
     bool automaticCorrection() const override { return automatic; }
     bool ignoreUppercase() const override { return !checkUppercase; }
+    bool replaceExistingOutputs() const override { return replaceExisting; }
     // DocumentSource
     int count() const override { return int(documents.size()); }
     QString entryText(int position) const override
@@ -65,6 +70,7 @@ public:
             throw core::Failure(u"The list has no entry %1."_s.arg(position));
         return documents.at(position - 1);
     }
+    QString entryTree(int position) const override { return trees.value(position - 1); }
     // PointerOwner
     int mousePointer() const override { return pointer; }
     void setMousePointer(int value) override
@@ -83,7 +89,9 @@ public:
     bool automatic = true;
     bool checkUppercase = false;
     std::shared_ptr<const word::LanguageDictionaries> dictionaries; // none: the run's own
+    bool replaceExisting = true;
     QStringList documents;
+    QStringList trees; // beside each document, the folder a walk found it in
     std::function<void(const QString &)> onStatus;
 
     QList<double> values;
@@ -160,6 +168,15 @@ private slots:
     void secondStartDuringARunDoesNothing();
     void savingOverTheOriginals();
     void failedSaveKeepsTheOriginalAndTheRunGoesOn();
+    void bareNameIsSavedOverItself();
+    void documentWithoutExtensionIsChecked();
+    void folderMovedDuringTheCheckIsSavedWhereItIs();
+    void linksAtTheOutputAreNeverFollowed_data();
+    void linksAtTheOutputAreNeverFollowed();
+    void inPlaceStaysInsideTheTreeWalked_data();
+    void inPlaceStaysInsideTheTreeWalked();
+    void existingOutputIsReplacedOnlyWhenAllowed();
+    void leftoversOfKilledSavesAreRemovedFromFoldersSavedInto();
     void documentChangedWhileCheckedIsLeftAlone_data();
     void documentChangedWhileCheckedIsLeftAlone();
     void unreadableDocumentIsReportedAndSkipped();
@@ -550,25 +567,25 @@ void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
     TestFrontEnd frontEnd;
     frontEnd.choice = OutputChoice::OriginalFolder;
     const QString folder = m_dir->path() + u"/doomed"_s;
-    const QString moved = m_dir->path() + u"/moved"_s;
     QVERIFY(QDir().mkpath(folder));
     const QString doomed = folder + u"/doomed.docx"_s;
+    const QString aside = folder + u"/aside.docx"_s;
     test::writeDocx(doomed, {u"I hav a car"_s});
     const QByteArray original = bytesOf(doomed);
     frontEnd.documents = {doomed, makeDocument(u"fine.docx"_s, {u"I hav a car"_s})};
-    // While the first document is checked its folder moves away and a plain file takes its name, so
-    // saving over the original cannot succeed.
+    // While the first document is checked it is moved aside and a folder takes its name, so saving
+    // over it cannot succeed (this works for the superuser too).
     frontEnd.onStatus = [&](const QString &text) {
         if (text == u"Reading doomed.docx... please wait."_s) {
-            QVERIFY(QDir().rename(folder, moved));
-            QFile blocker(folder);
-            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            QVERIFY(QDir().rename(doomed, aside));
+            QVERIFY(QDir().mkdir(doomed));
         }
     };
 
     QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
 
-    QCOMPARE(bytesOf(moved + u"/doomed.docx"_s), original);
+    QCOMPARE(bytesOf(aside), original);
+    QVERIFY(QFileInfo(doomed).isDir());
     QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::SaveFailed);
     QCOMPARE(frontEnd.failures.size(), 1);
     QCOMPARE(frontEnd.failures.constFirst().first, 244);
@@ -582,6 +599,226 @@ void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
     QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"I have a car"_s);
     QCOMPARE(messages.at(1).text, u"Done."_s);
     QCOMPARE(workingCopies(), QStringList()); // the copy whose save failed too
+}
+
+void TestSpellCheckRun::bareNameIsSavedOverItself()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    const QString name = u"bare-%1.docx"_s.arg(::getpid());
+    makeDocument(name, {u"I hav a car"_s});
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_inputs));
+    frontEnd.documents = {name};
+
+    const SpellCheckRun::Result result = runWith(frontEnd);
+    QDir::setCurrent(before);
+
+    QCOMPARE(result, SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(frontEnd.finished.at(0).outputPath, name);
+    QCOMPARE(bodyOf(m_inputs + u'/' + name), u"I have a car"_s);
+    QVERIFY(!QFileInfo::exists(u"/"_s + name));
+}
+
+void TestSpellCheckRun::documentWithoutExtensionIsChecked()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    frontEnd.documents = {makeDocument(u"memo"_s, {u"I hav a car"_s})};
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.failures, (QList<QPair<int, QString>>{}));
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(bodyOf(frontEnd.documents.at(0)), u"I have a car"_s);
+}
+
+void TestSpellCheckRun::folderMovedDuringTheCheckIsSavedWhereItIs()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    const QString folder = m_dir->path() + u"/first"_s;
+    const QString moved = m_dir->path() + u"/moved"_s;
+    QVERIFY(QDir().mkpath(folder));
+    test::writeDocx(folder + u"/letter.docx"_s, {u"I hav a car"_s});
+    frontEnd.documents = {folder + u"/letter.docx"_s};
+    // The folder moves away while the document is checked and a new folder takes its name: the
+    // document is saved where it now is, and nothing is written into the newcomer.
+    frontEnd.onStatus = [&](const QString &text) {
+        if (text == u"Reading letter.docx... please wait."_s) {
+            QVERIFY(QDir().rename(folder, moved));
+            QVERIFY(QDir().mkpath(folder));
+        }
+    };
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(bodyOf(moved + u"/letter.docx"_s), u"I have a car"_s);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestSpellCheckRun::linksAtTheOutputAreNeverFollowed_data()
+{
+    QTest::addColumn<OutputChoice>("choice");
+    QTest::addColumn<QString>("link");   // planted at the output name, "before" or "during" the check
+    QTest::addColumn<bool>("toTheInput"); // the link leads to the document itself, else to a victim
+    QTest::newRow("output folder, link before the check") << OutputChoice::ChosenFolder << u"before"_s << false;
+    QTest::newRow("output folder, link planted during the check") << OutputChoice::ChosenFolder << u"during"_s << false;
+    QTest::newRow("output folder, link to the document itself") << OutputChoice::ChosenFolder << u"before"_s << true;
+    QTest::newRow("in place, document swapped for a link") << OutputChoice::OriginalFolder << u"during"_s << false;
+}
+
+void TestSpellCheckRun::linksAtTheOutputAreNeverFollowed()
+{
+    QFETCH(OutputChoice, choice);
+    QFETCH(QString, link);
+    QFETCH(bool, toTheInput);
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = choice;
+    frontEnd.folder = m_outputs;
+    const QString document = makeDocument(u"report.docx"_s, {u"I hav a car"_s});
+    const QString victim = m_dir->path() + u"/victim.docx"_s;
+    test::writeDocx(victim, {u"Someone else's wich"_s});
+    const QByteArray victimBytes = bytesOf(victim);
+    const QByteArray documentBytes = bytesOf(document);
+    const QString outputName = choice == OutputChoice::ChosenFolder ? m_outputs + u"/report.docx"_s : document;
+    const auto plant = [&] {
+        if (choice == OutputChoice::OriginalFolder)
+            QVERIFY(QFile::rename(document, m_inputs + u"/aside.docx"_s));
+        QVERIFY(QFile::link(toTheInput ? document : victim, outputName));
+    };
+    if (link == u"before"_s)
+        plant();
+    else
+        frontEnd.onStatus = [&](const QString &text) {
+            if (text == u"Reading report.docx... please wait."_s)
+                plant();
+        };
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::SaveFailed);
+    QCOMPARE(frontEnd.failures.size(), 1);
+    QCOMPARE(frontEnd.failures.at(0).second, core::SaveTarget::linkText(outputName));
+    QCOMPARE(bytesOf(victim), victimBytes);
+    QVERIFY(QFileInfo(outputName).isSymLink());
+    if (choice == OutputChoice::ChosenFolder)
+        QCOMPARE(bytesOf(document), documentBytes);
+    else
+        QCOMPARE(bytesOf(m_inputs + u"/aside.docx"_s), documentBytes);
+}
+
+void TestSpellCheckRun::inPlaceStaysInsideTheTreeWalked_data()
+{
+    QTest::addColumn<QString>("entry");   // the document as the list names it, below the tree
+    QTest::addColumn<bool>("walked");     // found by a walk of the tree, else named itself
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("walked link leading out of the tree") << u"tree/out.docx"_s << true << false;
+    QTest::newRow("walked link inside the tree") << u"tree/in.docx"_s << true << true;
+    QTest::newRow("walked through a linked folder leading out") << u"tree/outside/theirs.docx"_s << true << false;
+    QTest::newRow("link leading out, named itself") << u"tree/out.docx"_s << false << true;
+}
+
+void TestSpellCheckRun::inPlaceStaysInsideTheTreeWalked()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, walked);
+    QFETCH(bool, replaced);
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    // tree/ holds a document, a link to it, a link to a document outside, and a link to a folder
+    // outside; the outside is someone else's.
+    const QString root = m_dir->path();
+    QVERIFY(QDir().mkpath(root + u"/tree"_s) && QDir().mkpath(root + u"/outside"_s));
+    test::writeDocx(root + u"/tree/own.docx"_s, {u"I hav a car"_s});
+    test::writeDocx(root + u"/outside/theirs.docx"_s, {u"I hav a car"_s});
+    QVERIFY(QFile::link(u"own.docx"_s, root + u"/tree/in.docx"_s));
+    QVERIFY(QFile::link(root + u"/outside/theirs.docx"_s, root + u"/tree/out.docx"_s));
+    QVERIFY(QFile::link(root + u"/outside"_s, root + u"/tree/outside"_s));
+    const QString document = root + u'/' + entry;
+    const QString file = QFileInfo(document).canonicalFilePath();
+    const QByteArray before = bytesOf(file);
+    frontEnd.documents = {document};
+    if (walked)
+        frontEnd.trees = {root + u"/tree"_s};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    if (replaced) {
+        QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+        QCOMPARE(bodyOf(file), u"I have a car"_s);
+        QVERIFY(QFileInfo(document).isSymLink()); // the link stays a link
+    } else {
+        QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Skipped);
+        QCOMPARE(frontEnd.failures.at(0).second, DocumentOutput::outsideTreeText(document, root + u"/tree"_s));
+        QCOMPARE(bytesOf(file), before);
+    }
+}
+
+void TestSpellCheckRun::existingOutputIsReplacedOnlyWhenAllowed()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {makeDocument(u"report.docx"_s, {u"I hav a car"_s})};
+    const QString existing = m_outputs + u"/report.docx"_s;
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("an older file") > 0);
+    file.close();
+
+    frontEnd.replaceExisting = false;
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::SaveFailed);
+    QCOMPARE(frontEnd.failures.at(0).second, core::SaveTarget::existsText(existing));
+    QCOMPARE(bytesOf(existing), QByteArray("an older file"));
+
+    frontEnd.replaceExisting = true;
+    frontEnd.finished.clear();
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(bodyOf(existing), u"I have a car"_s);
+}
+
+void TestSpellCheckRun::leftoversOfKilledSavesAreRemovedFromFoldersSavedInto()
+{
+    test::ScriptedPrompts prompts;
+    // A process that has ended, and the names its saves would have left in both kinds of folder.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    QVERIFY(ended > 0);
+    ::waitpid(ended, nullptr, 0);
+    const auto leftoverOf = [&](const QString &folder, const QByteArray &name) {
+        QByteArray temporary = core::SaveLeftovers::temporaryName(name);
+        temporary.replace('-' + QByteArray::number(::getpid()) + '-', '-' + QByteArray::number(ended) + '-');
+        const QString path = folder + u'/' + QFile::decodeName(temporary);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        return path;
+    };
+    const QString inOutput = leftoverOf(m_outputs, "report.docx");
+    const QString besideDocument = leftoverOf(m_inputs, "letter.docx");
+    const QString notOurs = m_outputs + u"/.report.docx.tmp"_s;
+    QFile(notOurs).open(QIODevice::WriteOnly);
+
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {makeDocument(u"report.docx"_s, {u"I hav a car"_s})};
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QVERIFY(!QFileInfo::exists(inOutput));
+    QVERIFY(QFileInfo::exists(besideDocument)); // nothing was saved there
+    QVERIFY(QFileInfo::exists(notOurs));
+
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    frontEnd.documents = {makeDocument(u"letter.docx"_s, {u"I hav a car"_s})};
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QVERIFY(!QFileInfo::exists(besideDocument));
 }
 
 void TestSpellCheckRun::documentChangedWhileCheckedIsLeftAlone_data()

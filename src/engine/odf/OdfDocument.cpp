@@ -377,10 +377,10 @@ void OdfDocument::setRevision(std::optional<Revision> revision)
     m_revisions.revision = std::move(revision);
 }
 
-void OdfDocument::saveAs(const QString &path, Compression compression)
+void OdfDocument::saveAs(const core::SaveTarget &target, Compression compression)
 {
     if (!m_package) {
-        writeFileAtomically(path, m_content.xml->serialized(), durabilityOf(compression));
+        writeFileAtomically(target, m_content.xml->serialized(), durabilityOf(compression));
         m_modified = false;
         return;
     }
@@ -392,7 +392,7 @@ void OdfDocument::saveAs(const QString &path, Compression compression)
         replacements.emplace(m_styles.xml->name(), m_styles.xml->serialized());
     const QByteArray bytes = m_package->rewritten(
         replacements, compression == Compression::Fast ? ZipPackage::Compression::Fast : ZipPackage::Compression::Full);
-    writeFileAtomically(path, bytes, durabilityOf(compression));
+    writeFileAtomically(target, bytes, durabilityOf(compression));
     m_modified = false;
 }
 

@@ -295,7 +295,7 @@ void WordDocument::setRevision(std::optional<Revision> revision)
     m_ids.revision = std::move(revision);
 }
 
-void WordDocument::saveAs(const QString &path, Compression compression)
+void WordDocument::saveAs(const core::SaveTarget &target, Compression compression)
 {
     std::map<QString, QByteArray> replacements;
     for (const auto &part : m_parts) {
@@ -306,7 +306,7 @@ void WordDocument::saveAs(const QString &path, Compression compression)
     const ZipPackage::Compression method =
         compression == Compression::Fast ? ZipPackage::Compression::Store : ZipPackage::Compression::Full;
     writeFileAtomically(
-        path,
+        target,
         [&](QIODevice &device) {
             m_package.zip().rewriteTo(std::move(replacements), method, [&device](const char *data, qint64 size) {
                 return device.write(data, size) == size;

@@ -32,7 +32,7 @@ public:
     bool isModified() const override { return m_modified; }
     void setRevision(std::optional<Revision> revision) override;
     void setReplaceFilter(MarkFilter filter) override { m_marks.setReplaceFilter(std::move(filter)); }
-    void saveAs(const QString &path, Compression compression) override;
+    void saveAs(const core::SaveTarget &target, Compression compression) override;
 
 private:
     struct Part
