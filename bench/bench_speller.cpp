@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         {
         public:
             std::shared_ptr<engine::Document> open(const QString &) override { return nullptr; }
-            void save(const QString &, const std::shared_ptr<engine::Document> &, const QString &,
+            void save(const QString &, const std::shared_ptr<engine::Document> &, const orv::core::SaveTarget &,
                       engine::Document::Compression) override
             {
             }

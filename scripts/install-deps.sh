@@ -8,6 +8,7 @@ packages=(
   build-essential cmake pkg-config file help2man
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca
+  hunspell-fr hunspell-de-de
   libsqlite3-dev
   xvfb xauth fonts-liberation
   libreoffice-writer-nogui python3-uno

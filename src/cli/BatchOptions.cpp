@@ -2,6 +2,7 @@
 #include "cli/BatchOptions.h"
 
 #include "core/XmlText.h"
+#include "word/Dictionaries.h"
 
 #include <QCommandLineParser>
 
@@ -22,7 +23,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
         QStringLiteral("Spell-checks word-processor documents and corrects each suspect word with the best-scoring "
                        "suggestion, the way the window's automatic mode does.\n"
                        "Each PATH is a document or a folder; a folder is searched to all depths (names beginning "
-                       "with \"~\", office lock files and unreadable files are left out).\n"
+                       "with \"~\", office lock files, named pipes and unreadable files are left out and reported "
+                       "as skipped); the same file reached twice is checked once.\n"
                        "Dictionaries are looked up as LANG.aff/LANG.dic in $DICPATH (\":\"-separated), then in "
                        "/usr/share/hunspell and /usr/share/myspell/dicts.\n"
                        "Files left out for their names (folders with \"?\" or line breaks, bytes that are not UTF-8) or paths, and "
@@ -36,17 +38,30 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                      QStringLiteral("Shows the version and exits."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("Writes the corrected documents into DIR (made when missing), "
-                                                   "each under its own name. DIR may not hold any of the documents."),
+                                                   "each under its own name. DIR may not hold any of the documents. "
+                                                   "A file already in DIR under a document's name is not replaced "
+                                                   "(that document fails) unless --overwrite is given; a symbolic "
+                                                   "link there is never replaced."),
                                     QStringLiteral("DIR"));
     const QCommandLineOption inPlace(QStringLiteral("in-place"),
-                                     QStringLiteral("Replaces each document by its corrected version (atomically)."));
+                                     QStringLiteral("Replaces each document by its corrected version (atomically), "
+                                                    "unless it changed while it was checked. A document found in a "
+                                                    "folder through a symbolic link that leads out of that folder is "
+                                                    "not replaced; name it to replace it."));
+    const QCommandLineOption overwrite(QStringLiteral("overwrite"),
+                                       QStringLiteral("With --output: replaces files already in DIR under the "
+                                                      "documents' names."));
     const QCommandLineOption ext(QStringLiteral("ext"),
                                  QStringLiteral("Takes only files named *.EXT from the folders (for example docx). "
                                                 "Documents named on the command line are always checked."),
                                  QStringLiteral("EXT"));
+    const QString defaultLanguage = word::LocaleDictionaryCode();
     const QCommandLineOption lang(QStringLiteral("lang"),
-                                  QStringLiteral("The Hunspell dictionary to check against (default en_US)."),
-                                  QStringLiteral("LANG"), QStringLiteral("en_US"));
+                                  QStringLiteral("The Hunspell dictionary for text that names no language (default: "
+                                                 "the one of your locale when installed, else en_US; here %1). Text "
+                                                 "marked with a language is checked with that language's dictionary.")
+                                      .arg(defaultLanguage),
+                                  QStringLiteral("LANG"), defaultLanguage);
     const QCommandLineOption words(QStringLiteral("words"),
                                    QStringLiteral("Also counts the words in FILE (UTF-8, one word per line, a regular file of at most 16 MB) as correct, "
                                                   "for this run. May be given more than once."),
@@ -57,7 +72,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     const QCommandLineOption report(QStringLiteral("report"),
                                     QStringLiteral("Writes one row per suspect word, and one per document that failed or "
                                                    "was skipped, to FILE as the run goes: a JSON array when FILE ends in "
-                                                   ".json, JSON Lines for .jsonl, CSV otherwise; - for standard output."),
+                                                   ".json, JSON Lines for .jsonl, CSV otherwise; - for standard output. FILE may not be one of the documents or one of "
+                                                   "the files written into --output's DIR."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption resume(QStringLiteral("resume"),
                                     QStringLiteral("Goes on with an interrupted run of the same command: the documents "
@@ -101,8 +117,15 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                     QStringLiteral("The author of the tracked changes (default: the \"Author\" "
                                                    "setting, else Orvanite)."),
                                     QStringLiteral("NAME"));
-    parser.addOptions({help, version, listDictionaries, output, inPlace, ext, lang, words, noUserWords, report, resume,
-                       filesFrom, nul, dryRun, jobs, quiet, shard, cache, noCache, trackChanges, author});
+    const QCommandLineOption checkUppercase(QStringLiteral("check-uppercase"),
+                                            QStringLiteral("Also checks words in capitals (ODF, NASA), which are "
+                                                           "left alone otherwise."));
+    const QCommandLineOption ignoreLanguageMarks(QStringLiteral("ignore-language-marks"),
+                                                 QStringLiteral("Checks all text with the --lang dictionary, whatever "
+                                                                "language it is marked with."));
+    parser.addOptions({help, version, listDictionaries, output, inPlace, overwrite, ext, lang, words, noUserWords, report, resume,
+                       filesFrom, nul, dryRun, jobs, quiet, shard, cache, noCache, trackChanges, author,
+                       checkUppercase, ignoreLanguageMarks});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -146,6 +169,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
         return usageError(QStringLiteral("--output needs a folder."));
     if (parser.isSet(output) == options.inPlace)
         return usageError(QStringLiteral("Give exactly one of --output DIR and --in-place."));
+    options.overwrite = parser.isSet(overwrite);
+    if (options.overwrite && options.inPlace)
+        return usageError(QStringLiteral("--overwrite goes with --output."));
 
     options.extension = parser.value(ext);
     while (options.extension.startsWith(u'.'))
@@ -203,6 +229,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     if (parser.isSet(author) && !options.trackChanges)
         return usageError(QStringLiteral("--author goes with --track-changes."));
 
+    options.checkUppercase = parser.isSet(checkUppercase);
+    options.ignoreLanguageMarks = parser.isSet(ignoreLanguageMarks);
     options.dryRun = parser.isSet(dryRun);
     options.quiet = parser.isSet(quiet);
     result.action = ParsedCommandLine::Action::Run;

@@ -17,6 +17,7 @@ struct BatchOptions
     QString extension;   // --ext: walked folders keep only "*." + extension; "" keeps every file
     QString outputFolder; // --output
     bool inPlace = false; // --in-place
+    bool overwrite = false; // --overwrite: files already in the output folder may be replaced
     QString language = QStringLiteral("en_US");
     QStringList wordLists; // --words, in the order given
     bool userWords = true; // false with --no-user-words
@@ -35,6 +36,8 @@ struct BatchOptions
     QHash<QString, QByteArray> undecodablePaths;
     bool trackChanges = false; // --track-changes
     QString author;      // --author; "" takes the "Author" setting
+    bool checkUppercase = false; // --check-uppercase: words in capitals are looked up too
+    bool ignoreLanguageMarks = false; // --ignore-language-marks: all text takes the one dictionary
 };
 
 // The outcome of reading a command line.

@@ -9,7 +9,9 @@
 #include "cli/ReportFile.h"
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
+#include "core/FileIdentity.h"
 #include "core/ProcessFolders.h"
+#include "core/SaveLeftovers.h"
 #include "engine/convert/Workspace.h"
 #include "run/WorkingCopy.h"
 #include "run/TrackChangesSettings.h"
@@ -59,6 +61,27 @@ QString documentInFolder(const QStringList &documents, const QString &path)
         if (::stat(QFile::encodeName(own).constData(), &info) == 0 && info.st_dev == folder.st_dev
             && info.st_ino == folder.st_ino)
             return document;
+    }
+    return QString();
+}
+
+// Why the report may not be written at reportPath, or "": it would replace one of the documents
+// (however it is named: a link, "..", a hard link) or the corrected version of one in the output
+// folder.
+QString reportClash(const QString &reportPath, const QStringList &documents, const QString &outputFolder)
+{
+    const std::optional<core::FileIdentity> report = core::FileIdentity::of(reportPath);
+    const QFileInfo reportInfo(reportPath);
+    const std::optional<core::FileIdentity> reportFolder = core::FileIdentity::of(reportInfo.absolutePath());
+    const std::optional<core::FileIdentity> output =
+        outputFolder.isEmpty() ? std::nullopt : core::FileIdentity::of(outputFolder);
+    const bool inOutput = output && reportFolder && output->sameFile(*reportFolder);
+    for (const QString &document : documents) {
+        const std::optional<core::FileIdentity> identity = core::FileIdentity::of(document);
+        if (report && identity && report->sameFile(*identity))
+            return QStringLiteral("it is the document %1, which the report would replace.").arg(document);
+        if (inOutput && core::GetFileName(document) == reportInfo.fileName())
+            return QStringLiteral("it is where the corrected version of %1 goes.").arg(document);
     }
     return QString();
 }
@@ -125,6 +148,10 @@ int BatchRun::execute()
             return ExitUsage;
     }
     word::Speller::setDefault(word::Speller::withWords(speller, words));
+    // The other languages' dictionaries are loaded once, when a document first needs them, and
+    // shared by the workers.
+    const auto dictionaries =
+        word::LanguageDictionaries::forRun(word::Speller::defaultSpeller(), m_options.ignoreLanguageMarks);
 
     // The paths: those on the command line, then those of --files-from.
     QStringList paths = m_options.paths;
@@ -160,6 +187,14 @@ int BatchRun::execute()
         }
     }
 
+    if (!m_options.reportPath.isEmpty()) {
+        const QString clash = reportClash(m_options.reportPath, collected.documents,
+                                          m_options.inPlace ? QString() : m_options.outputFolder);
+        if (!clash.isEmpty()) {
+            m_console.failure(QStringLiteral("--report ") + m_options.reportPath, clash);
+            return ExitUsage;
+        }
+    }
     // The report, written as the run goes; with --resume, what an earlier run wrote is kept, and the
     // documents it lists are done.
     std::unique_ptr<ReportFile> report;
@@ -200,6 +235,8 @@ int BatchRun::execute()
 
     for (const QString &error : collected.errors)
         m_console.failure(QStringLiteral("cannot search folder"), error);
+    for (const auto &[again, first] : collected.duplicates)
+        m_console.note(QStringLiteral("%1: the same file as %2, which is checked once.").arg(again, first));
     // Every file left out for a reason the user should hear of: one line and one report row each.
     // With --shard, each share reports those that fall in it.
     int skippedInShare = 0;
@@ -225,6 +262,7 @@ int BatchRun::execute()
     // over every document found, so that each share of a --shard run decides as one whole run would.
     const QString outputFolder = m_options.inPlace ? QString() : m_options.outputFolder;
     QStringList toCheck;
+    QStringList treesToCheck;
     QHash<QString, QString> firstForOutput;
     int inShare = 0;
     int doneBefore = 0;
@@ -248,10 +286,12 @@ int BatchRun::execute()
         firstForOutput.insert(sameFileKey(output), document);
         if (!mine)
             continue;
-        if (done.contains(document))
+        if (done.contains(document)) {
             ++doneBefore;
-        else
+        } else {
             toCheck.append(document);
+            treesToCheck.append(collected.trees.at(i));
+        }
     }
     if (!m_options.shard.isWhole())
         m_console.note(QStringLiteral("Share %1/%2: %3 of the %4 documents found.")
@@ -264,7 +304,7 @@ int BatchRun::execute()
     if (reportFailed)
         return ExitCannotFinish;
 
-    BatchQueue queue(toCheck);
+    BatchQueue queue(toCheck, treesToCheck);
     const int workerCount = std::max(1, std::min(m_options.jobs, int(toCheck.size())));
 
     // Each worker keeps its working copies in a private folder of its own, removed at the end. The
@@ -283,6 +323,7 @@ int BatchRun::execute()
     engine::convert::Workspace::removeStaleFolders();
     std::vector<std::unique_ptr<QTemporaryDir>> workingFolders;
     std::vector<std::unique_ptr<BatchWorker>> workers;
+    const auto leftovers = std::make_shared<core::LeftoverSweep>();
     QStringList folderPaths;
     const QString author = m_options.trackChanges ? run::RevisionAuthor(m_options.author) : QString();
     for (int i = 0; i < workerCount; ++i) {
@@ -294,7 +335,8 @@ int BatchRun::execute()
         }
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
-            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author}));
+            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.overwrite, m_options.trackChanges,
+                                          author, m_options.checkUppercase, dictionaries, leftovers}));
         workingFolders.push_back(std::move(folder));
     }
 
@@ -341,9 +383,14 @@ int BatchRun::execute()
                                     : QStringLiteral("; --resume goes on with them")));
 
     int saved = 0;
+    word::LeftOutWords leftOut;
     for (int i = 0; i < toCheck.size(); ++i) {
         const DocumentResult &result = queue.result(i);
         m_rows += result.rows;
+        leftOut.capitals += result.leftOut.capitals;
+        leftOut.doNotCheck += result.leftOut.doNotCheck;
+        for (auto it = result.leftOut.noDictionary.cbegin(); it != result.leftOut.noDictionary.cend(); ++it)
+            leftOut.noDictionary[it.key()] += it.value();
         if (result.ok) {
             ++saved;
         } else if (result.checked || !result.failures.isEmpty()) {
@@ -373,9 +420,23 @@ int BatchRun::execute()
                        .arg(m_options.dryRun ? QStringLiteral(" in the working copies (dry run)") : QString()));
     if (leftAlone.total() > 0)
         m_console.note(leftAlone.text() + u'.');
+    if (!leftOut.isEmpty())
+        m_console.note(LeftOutSummary(leftOut));
     if (!ordered.failure().isEmpty() || notStarted > 0)
         return ExitCannotFinish;
     return anyFailure ? ExitSomeFailed : ExitAllChecked;
+}
+
+QString LeftOutSummary(const word::LeftOutWords &leftOut)
+{
+    QStringList parts;
+    if (leftOut.capitals > 0)
+        parts << QStringLiteral("%1 in capitals").arg(leftOut.capitals);
+    if (leftOut.doNotCheck > 0)
+        parts << QStringLiteral("%1 marked \"do not check\"").arg(leftOut.doNotCheck);
+    for (auto it = leftOut.noDictionary.cbegin(); it != leftOut.noDictionary.cend(); ++it)
+        parts << QStringLiteral("%1 with no dictionary for %2").arg(it.value()).arg(it.key());
+    return QStringLiteral("Words not checked: ") + parts.join(QStringLiteral(", ")) + u'.';
 }
 
 } // namespace orv::cli

@@ -4,6 +4,7 @@
 #include "cli/BatchOptions.h"
 #include "cli/ExitStatus.h"
 #include "cli/SuspectWordReport.h"
+#include "word/LanguageLookup.h"
 
 #include <QList>
 #include <QString>
@@ -37,5 +38,8 @@ private:
     QList<ReportRow> m_rows;
     QStringList m_failed;
 };
+
+// The summary line of the words a run did not look up, per reason.
+QString LeftOutSummary(const word::LeftOutWords &leftOut);
 
 } // namespace orv::cli

@@ -14,8 +14,8 @@
 
 namespace orv::cli {
 
-BatchQueue::BatchQueue(QStringList documents)
-    : m_documents(std::move(documents)), m_results(size_t(m_documents.size()))
+BatchQueue::BatchQueue(QStringList documents, QStringList trees)
+    : m_documents(std::move(documents)), m_trees(std::move(trees)), m_results(size_t(m_documents.size()))
 {
 }
 
@@ -54,6 +54,12 @@ QString BatchWorker::entryText(int position) const
     return m_document;
 }
 
+QString BatchWorker::entryTree(int position) const
+{
+    Q_UNUSED(position)
+    return m_tree;
+}
+
 void BatchWorker::work()
 {
     // Error reports made on this thread belong to the document being checked.
@@ -68,10 +74,12 @@ void BatchWorker::work()
 void BatchWorker::checkOne(int position)
 {
     m_document = m_queue.documents().at(position);
+    m_tree = m_queue.tree(position);
     m_result = &m_queue.result(position);
 
     run::SpellCheckRun spellCheckRun(run::SpellCheckRun::FrontEnd{
-        *this, *this, *this, *this, nullptr, this, m_settings.workingFolder, !m_settings.dryRun});
+        *this, *this, *this, *this, nullptr, this, m_settings.workingFolder, !m_settings.dryRun,
+        m_settings.dictionaries, m_settings.leftovers});
     const run::SpellCheckRun::Result result = spellCheckRun.execute();
     if (!m_result->checked) {
         // The run refused to start: the only cause left is an output folder that vanished.
@@ -120,6 +128,15 @@ void BatchWorker::suspectWord(const run::SuspectWordEvent &event)
 {
     if (m_result)
         m_result->rows.append(ReportRow::fromEvent(event));
+}
+
+void BatchWorker::wordsLeftOut(const QString &document, const word::LeftOutWords &leftOut)
+{
+    if (m_result)
+        m_result->leftOut = leftOut;
+    // Said once per document, so that nobody takes unchecked text for checked text.
+    for (auto it = leftOut.noDictionary.cbegin(); it != leftOut.noDictionary.cend(); ++it)
+        m_console.note(document + QStringLiteral(": ") + run::SpellCheckRun::noDictionaryText(it.key(), it.value()));
 }
 
 void BatchWorker::documentFinished(const run::DocumentEvent &event)

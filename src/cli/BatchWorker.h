@@ -11,7 +11,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace orv::core {
+class LeftoverSweep;
+}
 
 namespace orv::cli {
 
@@ -25,6 +30,7 @@ struct DocumentResult
     QString done;            // what happened, for the progress line
     QStringList failures;    // the descriptions of everything that went wrong, in order
     QList<ReportRow> rows;   // its suspect words in text order; a failed document: its one "failed" row
+    word::LeftOutWords leftOut; // the words not looked up, per reason
 };
 
 // The documents of a batch and where their results go. Workers take the next document with take();
@@ -32,7 +38,8 @@ struct DocumentResult
 class BatchQueue
 {
 public:
-    explicit BatchQueue(QStringList documents);
+    // trees: beside each document, the folder it was found in ("" for one named by itself).
+    explicit BatchQueue(QStringList documents, QStringList trees = {});
 
     // The position (from 0) of the next document, or -1 when none is left or the batch is stopping.
     int take();
@@ -46,11 +53,13 @@ public:
         m_finishedListener = std::move(listener);
     }
     const QStringList &documents() const { return m_documents; }
+    QString tree(int position) const { return m_trees.value(position); }
     DocumentResult &result(int position) { return m_results[size_t(position)]; }
     const DocumentResult &result(int position) const { return m_results[size_t(position)]; }
 
 private:
     QStringList m_documents;
+    QStringList m_trees;
     std::vector<DocumentResult> m_results;
     std::atomic<int> m_next{0};
     std::atomic<bool> m_stopped{false};
@@ -62,8 +71,13 @@ struct WorkerSettings
     QString outputFolder;  // "" saves over each original
     QString workingFolder; // this worker's own folder for working copies
     bool dryRun = false;
+    bool overwrite = false; // files already in the output folder may be replaced
     bool trackChanges = false;
     QString author;        // of the tracked changes
+    bool checkUppercase = false;
+    // The run's dictionaries per language, shared by every worker.
+    std::shared_ptr<const word::LanguageDictionaries> dictionaries;
+    std::shared_ptr<core::LeftoverSweep> leftovers; // shared by all workers: each folder is cleared once
 };
 
 // One worker: checks documents from the queue one after another with its own SpellCheckRun (and so
@@ -89,14 +103,18 @@ public:
     bool automaticCorrection() const override { return true; }
     bool trackChanges() const override { return m_settings.trackChanges; }
     QString revisionAuthor() const override { return m_settings.author; }
+    bool ignoreUppercase() const override { return !m_settings.checkUppercase; }
+    bool replaceExistingOutputs() const override { return m_settings.overwrite; }
     // DocumentSource: the one document being checked.
     int count() const override { return 1; }
     QString entryText(int position) const override;
+    QString entryTree(int position) const override;
     // PointerOwner: this worker's own, shown nowhere.
     int mousePointer() const override { return m_pointer; }
     void setMousePointer(int value) override { m_pointer = value; }
     // RunObserver
     void suspectWord(const run::SuspectWordEvent &event) override;
+    void wordsLeftOut(const QString &document, const word::LeftOutWords &leftOut) override;
     void documentFinished(const run::DocumentEvent &event) override;
 
 private:
@@ -108,6 +126,7 @@ private:
     WorkerSettings m_settings;
     int m_pointer = core::PointerDefault;
     QString m_document;
+    QString m_tree;
     DocumentResult *m_result = nullptr;
 };
 

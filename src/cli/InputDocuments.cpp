@@ -26,13 +26,7 @@ QString specialFileReason(const QString &path)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
         return QString();
-    if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("it is a named pipe, not a document; only regular files are checked");
-    if (S_ISSOCK(info.st_mode))
-        return QStringLiteral("it is a socket, not a document; only regular files are checked");
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return QStringLiteral("it is a device, not a document; only regular files are checked");
-    return QStringLiteral("it is not a regular file; only regular files are checked");
+    return doclist::NotReadableReason(path);
 }
 
 bool matchesExtension(const QByteArray &name, const QString &extension)
@@ -155,6 +149,7 @@ CollectedDocuments CollectDocuments(const QStringList &paths, const QString &ext
             if (special.isEmpty()) {
                 collected.documents.append(path);
                 collected.relativePaths.append(core::GetFileName(path));
+                collected.trees.append(QString());
             } else {
                 collected.skipped.append({path, special, core::GetFileName(path)});
             }
@@ -175,8 +170,10 @@ CollectedDocuments CollectDocuments(const QStringList &paths, const QString &ext
             try {
                 const QStringList found = doclist::CollectFolderFiles({entry}, pattern, &skips);
                 collected.documents += found;
-                for (const QString &document : found)
+                for (const QString &document : found) {
                     collected.relativePaths.append(relativeToRoot(document));
+                    collected.trees.append(path);
+                }
             } catch (...) {
                 collected.errors.append(entry + QStringLiteral(": ") + core::DescribeException(std::current_exception()));
             }
@@ -186,6 +183,29 @@ CollectedDocuments CollectDocuments(const QStringList &paths, const QString &ext
             collected.skipped.append(skipped);
         }
     }
+    // The same file reached twice (a link and its target, a PATH named twice) is checked once, under
+    // the name found first.
+    QHash<QPair<quint64, quint64>, QString> firstOfFile;
+    for (qsizetype i = 0; i < collected.documents.size();) {
+        struct stat info {};
+        const QString &document = collected.documents.at(i);
+        if (::stat(QFile::encodeName(document).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            ++i;
+            continue;
+        }
+        const QPair<quint64, quint64> file{quint64(info.st_dev), quint64(info.st_ino)};
+        const auto first = firstOfFile.constFind(file);
+        if (first == firstOfFile.constEnd()) {
+            firstOfFile.insert(file, document);
+            ++i;
+            continue;
+        }
+        collected.duplicates.append({document, *first});
+        collected.documents.removeAt(i);
+        collected.relativePaths.removeAt(i);
+        collected.trees.removeAt(i);
+    }
+
     // A file named and also found in a folder is reported once.
     QSet<QString> seen;
     collected.skipped.removeIf([&seen](const SkippedDocument &skipped) {
@@ -198,8 +218,9 @@ CollectedDocuments CollectDocuments(const QStringList &paths, const QString &ext
 
 QString OutputPathFor(const QString &document, const QString &outputFolder)
 {
-    const QString folder = outputFolder.isEmpty() ? core::GetFolderPart(document) : outputFolder;
-    return core::FixBackslashes(folder + core::PathSeparatorText() + core::GetFileName(document));
+    if (outputFolder.isEmpty())
+        return document; // saved over itself, bare name or not
+    return core::FixBackslashes(outputFolder + core::PathSeparatorText() + core::GetFileName(document));
 }
 
 } // namespace orv::cli

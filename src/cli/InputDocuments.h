@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace orv::cli {
@@ -29,7 +30,12 @@ struct CollectedDocuments
     // Beside each document, its path relative to the PATH it was found under (a document named on
     // the command line: its file name). The same wherever the folders are mounted.
     QStringList relativePaths;
+    // Beside each document, the PATH (a folder) it was found under; "" for a document named itself.
+    QStringList trees;
     QList<SkippedDocument> skipped; // in the order found
+    // Documents reached a second time (a PATH and a link to it, the same file by two names): each is
+    // left out, beside the document it is the same file as.
+    QList<QPair<QString, QString>> duplicates;
     QStringList errors; // one line per folder that could not be searched, naming it and the cause
 };
 // undecodable maps each path given as an argument that is not valid UTF-8 (and so arrived with

@@ -143,6 +143,7 @@ ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
     row.reason = event.outcome == Outcome::LeftAlone ? event.reason : reasonFor(event.outcome);
     row.places = event.places;
     row.left = event.left;
+    row.language = event.language;
     if (event.outcome == Outcome::ReplaceFailed || event.outcome == Outcome::NotFound)
         row.reason += QStringLiteral(" (") + event.correction + u')';
     if (event.outcome == Outcome::BoundSkipped) {
@@ -188,6 +189,7 @@ const std::vector<ReportColumn> &ReportColumns()
          }},
         {QStringLiteral("outcome"), [](const ReportRow &row) { return QJsonValue(row.outcome); }},
         {QStringLiteral("reason"), [](const ReportRow &row) { return QJsonValue(row.reason); }},
+        {QStringLiteral("language"), [](const ReportRow &row) { return QJsonValue(row.language); }},
         {QStringLiteral("places"), [](const ReportRow &row) { return QJsonValue(row.places); }},
     };
     return columns;

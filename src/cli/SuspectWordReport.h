@@ -25,6 +25,7 @@ struct ReportRow
     // cancelled; for a whole document: failed, skipped
     QString outcome;
     QString reason;     // why no correction was applied, or why the document failed; "" when one was
+    QString language;   // the dictionary the word was checked with
     int places = 0;     // how many places the correction changed in the document
     // For left-alone: the rule's reason (reason holds its text, "left: a name", ...).
     correction::AutomaticChoice::Left left = correction::AutomaticChoice::Left::None;

@@ -197,6 +197,26 @@ qsizetype EncodedPathLength(const QString &path)
     return QFile::encodeName(path).size();
 }
 
+QString NotReadableReason(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("it cannot be examined (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISDIR(info.st_mode))
+        return QString();
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("it is a named pipe, not a document; only regular files are checked");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("it is a socket, not a document; only regular files are checked");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("it is a device, not a document; only regular files are checked");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is not a regular file; only regular files are checked");
+    if (!FileIsAccessible(path))
+        return QStringLiteral("it cannot be opened for reading");
+    return QString();
+}
+
 bool FileIsAccessible(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
@@ -299,9 +319,10 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern, Walk
         const dirent *entry = ::readdir(dir.get());
         if (!entry)
             break;
-        // Folders, device nodes, pipes and sockets are passed over by their type alone; links and
-        // entries of unknown type are looked at (not opened) by FileIsAccessible.
-        if (isDotEntry(entry->d_name) || !mayBeRegularFile(entry->d_type))
+        // Folders are passed over by their type alone (the walk lists them); device nodes, pipes and
+        // sockets are never opened; links and entries of unknown type are looked at (not opened)
+        // by FileIsAccessible.
+        if (isDotEntry(entry->d_name) || entry->d_type == DT_DIR)
             continue;
         const QString name = QFile::decodeName(entry->d_name);
         if (!matchAll && !matchWildcard(name.toCaseFolded(), foldedPattern))
@@ -319,8 +340,16 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern, Walk
                 skips->append({QFile::encodeName(base) + entry->d_name, false, reason});
             continue;
         }
-        if (FileIsAccessible(path))
+        if (mayBeRegularFile(entry->d_type) && FileIsAccessible(path)) {
             names.append(name);
+            continue;
+        }
+        // Not a file that can be read: told, unless it is a folder reached through a link.
+        if (skips) {
+            const QString why = NotReadableReason(path);
+            if (!why.isEmpty())
+                skips->append({QFile::encodeName(base) + entry->d_name, false, why});
+        }
     }
     return names;
 }
@@ -336,13 +365,21 @@ QStringList filesOfFolderEntry(const QString &entry, const QString &pattern, Wal
     QStringList paths;
     const QStringList names = GetFilesInFolder(folder, pattern, skips);
     for (const QString &name : names) {
-        if (name.startsWith(u'~'))
-            continue;
         // GetFilesInFolder has looked at and opened every name it returns.
         const QString path = folder + core::PathSeparator + name;
-        // Only a hidden name can carry exactly Hidden + Archive; spare the others the lookup.
-        if (name.startsWith(u'.') && FileAttributes(path) == LockFileAttributes)
+        if (name.startsWith(u'~')) {
+            if (skips)
+                skips->append({QFile::encodeName(path), false,
+                               QStringLiteral("its name begins with \"~\" (an office lock file, say)")});
             continue;
+        }
+        // Only a hidden name can carry exactly Hidden + Archive; spare the others the lookup.
+        if (name.startsWith(u'.') && FileAttributes(path) == LockFileAttributes) {
+            if (skips)
+                skips->append({QFile::encodeName(path), false,
+                               QStringLiteral("it is a hidden file that can be written (an office lock file, say)")});
+            continue;
+        }
         paths.append(core::FixBackslashes(path));
     }
     return paths;

@@ -35,9 +35,10 @@ inline constexpr int WalkPathLimit = PATH_MAX;
 // The number of bytes the path takes in the file-system encoding, without the terminating zero.
 qsizetype EncodedPathLength(const QString &path);
 
-// A folder or file the walk left out for its name or the length of its path, as the system names it
-// (raw bytes: a name need not be valid UTF-8). The window leaves these out without a word; the
-// command-line tool reports each file they hold.
+// A folder or file the walk left out, as the system names it (raw bytes: a name need not be valid
+// UTF-8): for its name or the length of its path, a file that is not a regular file or cannot be
+// read, a name beginning with "~" or a hidden writable file (office lock files). The window leaves
+// these out without a word; the command-line tool reports each file they hold.
 struct WalkSkip
 {
     QByteArray path;
@@ -57,6 +58,10 @@ bool HasOddCharacters(const QString &name);
 // at first: nothing but a regular file (after following links) is ever opened, so a device node or
 // a named pipe is never touched.
 bool FileIsAccessible(const QString &path);
+
+// Why the path is not a document that can be read ("it is a named pipe, ..."), or "" for a readable
+// regular file or a folder (links followed). Never opens anything but a regular file.
+QString NotReadableReason(const QString &path);
 
 // Breadth-first walk: extends colFolders (each entry ending in the separator) with the folders
 // beneath its entries, level by level, in the order the system lists them. Folders that deny

@@ -8,12 +8,13 @@
 
 namespace orv::engine {
 
-void CharMap::addText(pugi::xml_node textNode)
+void CharMap::addText(pugi::xml_node textNode, int mark)
 {
     Piece piece;
     piece.node = textNode;
     piece.text = nodeText(textNode.value());
     piece.editable = true;
+    piece.mark = mark;
     // The per-character index is built when first asked for: most paragraphs never are.
     m_indexValid = false;
     m_foldedValid = false;
@@ -21,12 +22,38 @@ void CharMap::addText(pugi::xml_node textNode)
     m_pieces.push_back(std::move(piece));
 }
 
-void CharMap::addFixed(const QString &text, pugi::xml_node element)
+void CharMap::addFixed(const QString &text, pugi::xml_node element, int mark)
 {
     m_indexValid = false;
     m_foldedValid = false;
     m_text += text;
-    m_pieces.push_back(Piece{element, text, false});
+    m_pieces.push_back(Piece{element, text, false, mark});
+}
+
+bool CharMap::isReplaceable(int start, int length, const TextMarks &marks) const
+{
+    const QStringView word = QStringView(m_text).mid(start, length);
+    for (const Share &share : shares(start, length)) {
+        if (!marks.replaceable(m_pieces[size_t(share.piece)].mark, word))
+            return false;
+    }
+    return true;
+}
+
+void CharMap::appendMarkedSpans(int offset, std::vector<MarkedSpan> &spans, const TextMarks &marks) const
+{
+    int position = offset;
+    for (const Piece &piece : m_pieces) {
+        const int length = int(piece.text.size());
+        if (length == 0)
+            continue;
+        const TextMark &mark = marks.at(piece.mark);
+        if (!spans.empty() && spans.back().start + spans.back().length == position && spans.back().mark == mark)
+            spans.back().length += length;
+        else
+            spans.push_back(MarkedSpan{position, length, mark});
+        position += length;
+    }
 }
 
 void CharMap::reindex() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/TextMarks.h"
+
 #include <QString>
 
 #include <pugixml.hpp>
@@ -24,12 +26,13 @@ public:
         pugi::xml_node node;
         QString text;
         bool editable = false;
+        int mark = 0; // its language and proofing mark, numbered in the document's TextMarks
     };
 
     // Appends the text node's value as an editable piece.
-    void addText(pugi::xml_node textNode);
+    void addText(pugi::xml_node textNode, int mark = 0);
     // Appends characters that markup stands for.
-    void addFixed(const QString &text, pugi::xml_node element = {});
+    void addFixed(const QString &text, pugi::xml_node element = {}, int mark = 0);
 
     const QString &text() const { return m_text; }
     // text() case-folded (see foldCase), kept until the next edit: searches fold each paragraph once.
@@ -55,6 +58,11 @@ public:
 
     // Whether every character of the range lies in an editable piece.
     bool isEditable(int start, int length) const;
+    // Whether every character of the range carries a mark that marks lets a replace-all change.
+    bool isReplaceable(int start, int length, const TextMarks &marks) const;
+    // Appends the marked stretches of this map's text to spans, offset by where the map starts in
+    // its story; a stretch that goes on from the last one lengthens it.
+    void appendMarkedSpans(int offset, std::vector<MarkedSpan> &spans, const TextMarks &marks) const;
 
     // Replaces the characters [start, start + length), which must be editable, by replacement. The
     // replacement goes into the piece of the first character (so it keeps that piece's formatting);

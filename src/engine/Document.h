@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/TextMarks.h"
+#include "core/SaveTarget.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -39,6 +42,10 @@ public:
     // the number of replacements.
     virtual int replaceAll(const QString &find, const QString &replacement) = 0;
 
+    // The language and "do not check" marks of text(), in order; text outside every span is
+    // unmarked. A format that knows no marks gives none.
+    virtual std::vector<MarkedSpan> markedSpans() const { return {}; }
+
     // How many matches the last replaceAll left alone because they lie in content controls whose
     // text is bound to data that cannot be resolved (a correction there would be undone, or would
     // part the text from its data).
@@ -74,14 +81,18 @@ public:
     // changes refuses one with orv::Failure.
     virtual void setRevision(std::optional<Revision> revision);
 
+    // Limits every later replacement to text whose mark passes filter (none: any text). Text marked
+    // "do not check" is never replaced, whatever the filter says.
+    virtual void setReplaceFilter(MarkFilter filter) { Q_UNUSED(filter) }
+
     // Whether a replacement changed the document since it was opened or last saved.
     virtual bool isModified() const = 0;
 
     enum class Compression { Fast, Full };
-    // Writes the document in its own format to path, atomically: a temporary file in the target
-    // folder, flushed, then renamed over the target. Throws orv::Failure naming the path and the cause;
-    // the target is then as it was.
-    virtual void saveAs(const QString &path, Compression compression) = 0;
+    // Writes the document in its own format to the target, atomically (see writeFileAtomically): a
+    // temporary file in the target folder, flushed, then renamed over the target. Throws orv::Failure
+    // naming the path and the cause; the target is then as it was.
+    virtual void saveAs(const core::SaveTarget &target, Compression compression) = 0;
 };
 
 // Opens a document, recognising its format by content (not by extension alone).

@@ -2,6 +2,8 @@
 #include "engine/DocumentFile.h"
 
 #include "core/SaveGate.h"
+#include "core/SaveLeftovers.h"
+#include "core/SaveTarget.h"
 
 #include "engine/EngineError.h"
 
@@ -20,9 +22,18 @@
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace orv::engine {
+
+using core::FileIdentity;
+using core::Failure;
+using core::OpenFolder;
+using core::SaveGate;
+using core::SaveTarget;
+namespace SaveLeftovers = core::SaveLeftovers;
 
 namespace {
 
@@ -78,32 +89,32 @@ QString resolvedTarget(const QString &path)
     failSave(path, QStringLiteral("too many levels of symbolic links"));
 }
 
-// A new file beside the target, removed again unless it was renamed over the target. Created with
-// open()'s usual 0666, so that the umask and the folder's default access list apply to a new document.
+// The new file of a save, beside its target in the same opened folder, removed again unless it was
+// renamed over the target. It is created with the mode given (the target's own, or 0600 for a new
+// document), so that a copy of a private document is never readable by others, not even for a
+// moment or as a leftover of a killed process.
 class TemporaryBeside
 {
 public:
-    explicit TemporaryBeside(const QString &target)
+    TemporaryBeside(const QString &target, const OpenFolder &folder, const QByteArray &name, mode_t mode)
+        : m_folder(folder.fd())
     {
-        const QFileInfo info(target);
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_path = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                       + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                    QLatin1Char('0')));
-            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_name = SaveLeftovers::temporaryName(name);
+            m_fd = ::openat(m_folder, m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }
         if (m_fd < 0)
             failSave(target, QStringLiteral("a temporary file cannot be made in \"%1\" (%2)")
-                                 .arg(info.absolutePath(), causeOf(errno)));
+                                 .arg(folder.path(), causeOf(errno)));
     }
     ~TemporaryBeside()
     {
         if (m_fd >= 0)
             ::close(m_fd);
         if (!m_renamed)
-            ::unlink(m_path.constData());
+            ::unlinkat(m_folder, m_name.constData(), 0);
     }
     TemporaryBeside(const TemporaryBeside &) = delete;
     TemporaryBeside &operator=(const TemporaryBeside &) = delete;
@@ -116,17 +127,36 @@ public:
         m_fd = -1;
         return result == 0 ? 0 : errno;
     }
-    // 0 or the error.
-    int renameTo(const QString &target)
+    // 0 or the error. Without replace, an existing file at name is never replaced (EEXIST).
+    int renameTo(const QByteArray &name, bool replace)
     {
-        if (::rename(m_path.constData(), QFile::encodeName(target).constData()) != 0)
-            return errno;
+        if (replace) {
+            if (::renameat(m_folder, m_name.constData(), m_folder, name.constData()) != 0)
+                return errno;
+        } else if (::renameat2(m_folder, m_name.constData(), m_folder, name.constData(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS)
+                return errno;
+            // A filesystem without RENAME_NOREPLACE: a hard link is just as exclusive; one without
+            // hard links either gets a look and a plain rename.
+            if (::linkat(m_folder, m_name.constData(), m_folder, name.constData(), 0) == 0) {
+                ::unlinkat(m_folder, m_name.constData(), 0);
+            } else {
+                if (errno == EEXIST)
+                    return EEXIST;
+                struct stat info{};
+                if (::fstatat(m_folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+                    return EEXIST;
+                if (::renameat(m_folder, m_name.constData(), m_folder, name.constData()) != 0)
+                    return errno;
+            }
+        }
         m_renamed = true;
         return 0;
     }
 
 private:
-    QByteArray m_path;
+    int m_folder;
+    QByteArray m_name;
     int m_fd = -1;
     bool m_renamed = false;
 };
@@ -192,19 +222,21 @@ bool unsupported(int error)
 }
 
 // Copies the extended attributes of the document (its access list among them) to the new file.
+// original names the document's entry itself: a link there is not followed.
 // Attributes this filesystem or this user may not set are left out; any other failure is a failure.
 void copyExtendedAttributes(const QString &path, const QByteArray &original, int fd)
 {
     std::vector<char> names;
     for (;;) {
-        const ssize_t size = ::listxattr(original.constData(), nullptr, 0);
+        const ssize_t size = ::llistxattr(original.constData(), nullptr, 0);
         if (size < 0) {
-            if (unsupported(errno))
+            // Gone meanwhile: the last look before the rename tells.
+            if (unsupported(errno) || errno == ENOENT)
                 return;
             failSave(path, QStringLiteral("its extended attributes cannot be read (%1)").arg(causeOf(errno)));
         }
         names.resize(size_t(size));
-        const ssize_t got = size == 0 ? 0 : ::listxattr(original.constData(), names.data(), names.size());
+        const ssize_t got = size == 0 ? 0 : ::llistxattr(original.constData(), names.data(), names.size());
         if (got >= 0) {
             names.resize(size_t(got));
             break;
@@ -215,11 +247,11 @@ void copyExtendedAttributes(const QString &path, const QByteArray &original, int
     std::vector<char> value;
     for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
         const char *name = names.data() + at;
-        const ssize_t size = ::getxattr(original.constData(), name, nullptr, 0);
+        const ssize_t size = ::lgetxattr(original.constData(), name, nullptr, 0);
         if (size < 0)
             continue; // gone in between, or not readable by this user
         value.resize(size_t(size));
-        const ssize_t got = ::getxattr(original.constData(), name, value.data(), value.size());
+        const ssize_t got = ::lgetxattr(original.constData(), name, value.data(), value.size());
         if (got < 0)
             continue;
         if (::fsetxattr(fd, name, value.data(), size_t(got), 0) != 0 && !unsupported(errno))
@@ -247,6 +279,52 @@ void keepAttributes(const QString &path, const QByteArray &original, const struc
         failSave(path, QStringLiteral("its permissions cannot be kept (%1)").arg(causeOf(errno)));
 }
 
+
+// The mode a new document gets: what creating it with the usual 0666 would give, that is 0666 less
+// the umask, or, in a folder with a default access list, 0666 limited by that list (which then
+// takes the umask's place). The new file is made 0600 and given this mode only once it is written.
+mode_t newFileMode(int folderFd)
+{
+    constexpr mode_t usual = 0666;
+    QByteArray acl(1024, Qt::Uninitialized);
+    const ssize_t size = ::fgetxattr(folderFd, "system.posix_acl_default", acl.data(), size_t(acl.size()));
+    if (size >= 4) {
+        // Little-endian: a 4-byte version, then entries of tag (2 bytes), permissions (2) and id (4).
+        const auto number16 = [&](qsizetype at) { return uint(uchar(acl.at(at))) | uint(uchar(acl.at(at + 1))) << 8; };
+        uint owner = 7, groupClass = 7, others = 7, groupOwner = 7;
+        bool mask = false;
+        for (qsizetype at = 4; at + 8 <= size; at += 8) {
+            const uint tag = number16(at);
+            const uint permissions = number16(at + 2) & 7;
+            if (tag == 0x01)
+                owner = permissions;
+            else if (tag == 0x04)
+                groupOwner = permissions;
+            else if (tag == 0x10) {
+                groupClass = permissions;
+                mask = true;
+            } else if (tag == 0x20)
+                others = permissions;
+        }
+        return usual & mode_t(owner << 6 | (mask ? groupClass : groupOwner) << 3 | others);
+    }
+    // The umask, as the system reports it; reading it with umask() would change it for every thread.
+    mode_t umask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    umask = mode_t(value & 0777);
+                break;
+            }
+        }
+    }
+    return usual & ~umask;
+}
+
 } // namespace
 
 QByteArray readDocumentFile(const QString &path)
@@ -259,10 +337,10 @@ QByteArray readDocumentHead(const QString &path, qint64 maxBytes)
     return readUpTo(path, maxBytes, false);
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes, Durability durability)
+void writeFileAtomically(const SaveTarget &target, const QByteArray &bytes, Durability durability)
 {
     writeFileAtomically(
-        path,
+        target,
         [&bytes](QIODevice &device) {
             if (device.write(bytes) != bytes.size())
                 throw core::Failure(device.errorString());
@@ -270,21 +348,57 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, Durabilit
         durability);
 }
 
-void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce,
+void writeFileAtomically(const SaveTarget &target, const std::function<void(QIODevice &device)> &produce,
                          Durability durability)
 {
-    const core::SaveGate::Pass pass; // a hard stop waits for this save to end, or it does not start
-    const QString target = resolvedTarget(path);
-    const QFileInfo info(target);
-    if (!info.absoluteDir().exists())
-        failSave(path, QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath()));
-    if (info.isDir())
-        failSave(path, QStringLiteral("a folder has this name"));
-    const QByteArray encodedTarget = QFile::encodeName(target);
-    struct stat old{};
-    const bool replacing = ::stat(encodedTarget.constData(), &old) == 0;
+    const SaveGate::Pass pass; // a hard stop waits for this save to end, or it does not start
+    const QString &path = target.path();
+    std::shared_ptr<const OpenFolder> folder = target.folder();
+    QString name = target.name();
+    if (!folder) {
+        const QFileInfo info(resolvedTarget(path));
+        if (!info.absoluteDir().exists())
+            failSave(path, QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath()));
+        try {
+            folder = std::make_shared<const OpenFolder>(info.absolutePath());
+        } catch (const Failure &failure) {
+            failSave(path, failure.description());
+        }
+        name = info.fileName();
+    }
+    const QByteArray encodedName = QFile::encodeName(name);
+    if (encodedName.isEmpty() || encodedName.contains('/'))
+        failSave(path, QStringLiteral("\"%1\" is not a file name").arg(name));
 
-    TemporaryBeside file(target);
+    // What stands at the name when the save begins decides what it may do; it is looked at once
+    // more just before the rename, after every write, and must be the same file as it was, so that
+    // whatever landed there meanwhile (a user's save, a planted link) is not replaced unseen.
+    struct stat old{};
+    const auto lookAtTarget = [&]() -> std::optional<FileIdentity> {
+        if (::fstatat(folder->fd(), encodedName.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                failSave(path, causeOf(errno));
+            if (target.expected())
+                throw Failure(SaveTarget::changedText(path));
+            return std::nullopt;
+        }
+        if (S_ISLNK(old.st_mode))
+            throw Failure(SaveTarget::linkText(path));
+        if (S_ISDIR(old.st_mode))
+            failSave(path, QStringLiteral("a folder has this name"));
+        if (!S_ISREG(old.st_mode))
+            throw Failure(SaveTarget::notRegularText(path));
+        const FileIdentity identity = FileIdentity::of(old);
+        if (target.expected() && identity != *target.expected())
+            throw Failure(SaveTarget::changedText(path));
+        if (!target.replacesExisting() && !target.expected())
+            throw Failure(SaveTarget::existsText(path));
+        return identity;
+    };
+    const std::optional<FileIdentity> before = lookAtTarget();
+    const struct stat replaced = old;
+
+    TemporaryBeside file(path, *folder, encodedName, before ? (replaced.st_mode & 0777) : 0600);
     DescriptorWriter device(file.fd());
     try {
         produce(device);
@@ -294,22 +408,32 @@ void writeFileAtomically(const QString &path, const std::function<void(QIODevice
     // produce may have ignored a failed write.
     if (device.error() != 0)
         failSave(path, causeOf(device.error()));
-    if (replacing)
-        keepAttributes(path, encodedTarget, old, file.fd());
+    if (before) {
+        // The replaced file's attributes, read from its entry in the opened folder.
+        const QByteArray entry = ::access("/proc/self/fd", F_OK) == 0
+            ? QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(folder->fd()) + '/' + encodedName
+            : QFile::encodeName(folder->path()) + '/' + encodedName;
+        keepAttributes(path, entry, replaced, file.fd());
+    } else if (::fchmod(file.fd(), newFileMode(folder->fd())) != 0) {
+        failSave(path, QStringLiteral("its permissions cannot be set (%1)").arg(causeOf(errno)));
+    }
     if (durability == Durability::Durable && ::fsync(file.fd()) != 0)
         failSave(path, causeOf(errno));
     if (const int error = file.close())
         failSave(path, causeOf(error));
-    if (const int error = file.renameTo(target))
+
+    if (lookAtTarget() != before)
+        throw Failure(SaveTarget::changedText(path));
+    // Where nothing stood, nothing is replaced: a file that appears in this last moment stays.
+    if (const int error = file.renameTo(encodedName, before.has_value())) {
+        if (error == EEXIST)
+            throw Failure(target.replacesExisting() ? SaveTarget::changedText(path) : SaveTarget::existsText(path));
         failSave(path, causeOf(error));
-    if (durability == Durability::Durable) {
-        // The rename itself reaches the disk with the folder. The document is in place by now, so a
-        // folder that cannot be synced (some filesystems refuse) does not make the save a failure.
-        const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
+    }
+    if (durability == Durability::Durable && ::fsync(folder->fd()) != 0 && errno != EINVAL && errno != EROFS) {
+        // The new file is in place, but its name may not survive a power cut.
+        failSave(path, QStringLiteral("the new file is in place, but the folder could not be written to disk (%1)")
+                           .arg(causeOf(errno)));
     }
 }
 

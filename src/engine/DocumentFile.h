@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include "core/SaveTarget.h"
 #include "engine/Document.h"
 
 #include <functional>
@@ -26,18 +27,21 @@ QByteArray readDocumentHead(const QString &path, qint64 maxBytes);
 // temporary folder are rewritten after every correction and need only atomicity.
 enum class Durability { Durable, AtomicOnly };
 
-// Writes bytes to path atomically: a temporary file in the target folder, written (and for a Durable
-// save flushed to disk), then renamed over the target, which is replaced without a question. Every
-// write, flush and close is checked; on failure the target is as it was and orv::Failure names the
-// path and the cause ("cannot save: no space left on device").
+// Writes bytes to the target atomically: a new file beside it in the same folder, created with the
+// target's mode (0600 for a new file), written (and for a Durable save flushed to disk), then renamed
+// over the target, and the folder flushed too. Every write, flush and close is checked; on failure
+// the target is as it was and orv::Failure names the path and the cause ("cannot save: no space left
+// on device"), or says in a sentence why the target was not replaced (see SaveTarget: a symbolic
+// link or an existing file where none may be replaced, a document that changed while it was
+// checked; that check is made after every write, just before the rename).
 // A file that is replaced keeps its owner, group, mode bits and extended attributes; when its owner
-// or group cannot be kept it is not replaced, and the failure says why. A symbolic link named as
-// path stays a link: the file it leads to is replaced.
-void writeFileAtomically(const QString &path, const QByteArray &bytes, Durability durability = Durability::Durable);
+// or group cannot be kept it is not replaced, and the failure says why. A new file gets the mode
+// creating it would have given it (the umask, or the folder's default access list).
+void writeFileAtomically(const core::SaveTarget &target, const QByteArray &bytes, Durability durability = Durability::Durable);
 
 // The same, with the contents produced by produce, which writes them to the device it is given and
 // may throw orv::Failure (the target then stays as it was, and the failure is passed on).
-void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &produce,
+void writeFileAtomically(const core::SaveTarget &target, const std::function<void(QIODevice &device)> &produce,
                          Durability durability = Durability::Durable);
 
 // Working copies (fast compression) are saved atomically; final saves also wait for the disk.

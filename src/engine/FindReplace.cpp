@@ -102,7 +102,10 @@ bool StandaloneWords::neighbourJoins(qsizetype position, int direction) const
     const char32_t next = direction < 0 ? codePointBefore(m_text, position) : codePointAt(m_text, position);
     if (next == 0)
         return false;
-    if (QChar::isLetter(next) || QChar::isDigit(next))
+    // A combining mark belongs to the letter before it: "cafe" is no word in "cafe\u0301".
+    const QChar::Category category = QChar::category(next);
+    if (QChar::isLetter(next) || QChar::isDigit(next) || category == QChar::Mark_NonSpacing
+        || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing)
         return true;
     // A soft hyphen (a place the word may break at) with a letter beyond it is inside one word.
     if (!isApostrophe(next) && !isSoftHyphen(next))
@@ -194,13 +197,14 @@ std::vector<TextMatch> wholeWordsInMap(const CharMap &map, const QString &find)
     return wholeWordMatches(map.text(), map.foldedText(), foldCase(find));
 }
 
-int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged)
+int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged,
+                    const TextMarks *marks)
 {
     const std::vector<TextMatch> matches = wholeWordsInMap(map, find);
     int count = 0;
     // From the last match to the first, so the earlier positions stay where they were found.
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        if (!map.isEditable(it->start, it->length))
+        if (!map.isEditable(it->start, it->length) || (marks && !map.isReplaceable(it->start, it->length, *marks)))
             continue;
         const QString adjusted = adjustCase(map.text().mid(it->start, it->length), replacement);
         const std::vector<int> changed = map.replace(it->start, it->length, adjusted);

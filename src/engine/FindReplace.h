@@ -25,8 +25,8 @@ inline bool isSoftHyphen(char32_t code)
 
 // Whether the characters [start, start + length) of text, a run of letters, are a word on its own,
 // the only kind of word that is looked up or replaced:
-// - neither neighbour is a letter (any script) or a decimal digit: "wich" in "sandwich", "éwich" or
-//   "wich2" is part of something longer;
+// - neither neighbour is a letter (any script), a combining mark or a decimal digit: "wich" in
+//   "sandwich", "éwich" or "wich2" is part of something longer;
 // - neither neighbour is an apostrophe (' or U+2019) or a soft hyphen with a letter on its far side:
 //   the pieces of "don't", "O'Brien's", "rock'n'roll" and "re<soft hyphen>ceive" are no words;
 // - the token around it (up to whitespace, a paragraph, cell, line or page mark) holds no digit and
@@ -78,6 +78,8 @@ using PieceChanged = std::function<void(CharMap &map, int piece)>;
 // Replaces every match of find in the map that is a word on its own (judged on the map's own text)
 // by replacement, case adjusted. A match that
 // touches a fixed piece (a tab, a break, a mark) is left alone. Returns the number of replacements.
-int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged);
+// With marks, a match in text that marks does not let a replace-all change is left alone too.
+int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged,
+                    const TextMarks *marks = nullptr);
 
 } // namespace orv::engine

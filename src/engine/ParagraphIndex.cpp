@@ -71,11 +71,11 @@ void ParagraphIndex::changed(const std::vector<CharMap> &maps, int paragraph)
 }
 
 int replaceAllInParagraphs(std::vector<CharMap> &maps, ParagraphIndex &index, const QString &find,
-                           const QString &replacement, const PieceChanged &pieceChanged)
+                           const QString &replacement, const PieceChanged &pieceChanged, const TextMarks *marks)
 {
     int count = 0;
     for (const int paragraph : index.candidates(maps, find)) {
-        const int replaced = replaceAllInMap(maps[size_t(paragraph)], find, replacement, pieceChanged);
+        const int replaced = replaceAllInMap(maps[size_t(paragraph)], find, replacement, pieceChanged, marks);
         if (replaced > 0) {
             count += replaced;
             index.changed(maps, paragraph);

@@ -35,6 +35,7 @@ private:
 
 // replaceAllInMap over the paragraphs the index gives for find; keeps the index up to date.
 int replaceAllInParagraphs(std::vector<CharMap> &maps, ParagraphIndex &index, const QString &find,
-                           const QString &replacement, const PieceChanged &pieceChanged);
+                           const QString &replacement, const PieceChanged &pieceChanged,
+                           const TextMarks *marks = nullptr);
 
 } // namespace orv::engine

@@ -3,6 +3,7 @@
 
 #include "doclist/DocumentListModel.h"
 #include "core/ErrorReport.h"
+#include "run/ProofingSettings.h"
 #include "run/TrackChangesSettings.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,11 @@ bool WindowFrontEnd::automaticCorrection() const
 bool WindowFrontEnd::trackChanges() const
 {
     return m_controls.check1Value && m_controls.check1Value();
+}
+
+bool WindowFrontEnd::ignoreUppercase() const
+{
+    return run::IgnoreUppercaseSetting();
 }
 
 QString WindowFrontEnd::revisionAuthor() const

@@ -50,6 +50,7 @@ public:
     bool automaticCorrection() const override;
     bool trackChanges() const override;
     QString revisionAuthor() const override;
+    bool ignoreUppercase() const override;
 
     // DocumentSource
     int count() const override;

@@ -3,6 +3,7 @@
 
 #include "correction/AutomaticChoice.h"
 #include "run/WordContext.h"
+#include "word/LanguageLookup.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,15 @@ public:
     // accept or reject in the word processor. Read once per document.
     virtual bool trackChanges() const { return false; }
     virtual QString revisionAuthor() const { return defaultRevisionAuthor(); }
+    // True: words whose letters are all capitals ("ODF", "NASA") are not looked up, as word
+    // processors do by default. Read once per document.
+    virtual bool ignoreUppercase() const { return true; }
+    // True: every text is checked with the chosen dictionary, whatever language it is marked with
+    // (text marked "do not check" is still left alone). Read once per run.
+    virtual bool ignoreLanguageMarks() const { return false; }
+    // Whether a file that already stands in the output folder under a document's name may be
+    // replaced; when not, that document fails with the reason. Never a symbolic link.
+    virtual bool replaceExistingOutputs() const { return true; }
 
     static QString defaultRevisionAuthor() { return QStringLiteral("Orvanite"); }
 };
@@ -57,6 +67,13 @@ public:
     virtual ~DocumentSource() = default;
     virtual int count() const = 0;
     virtual QString entryText(int position) const = 0;
+    // The folder a walk found the entry in, or "" for an entry named by itself. A document saved over
+    // that lies outside this folder (reached through a link leading out of it) is not replaced.
+    virtual QString entryTree(int position) const
+    {
+        Q_UNUSED(position)
+        return {};
+    }
 };
 
 // The answer of the correction dialog, in the program-wide form: "" cancels the run, "§" ignores
@@ -101,6 +118,7 @@ struct SuspectWordEvent
 
     QString document;        // the original document's path
     QString word;
+    QString language;        // the dictionary the word was checked with ("en_US", "fr_FR")
     QStringList suggestions; // all of them, in the speller's order
     Outcome outcome = Outcome::Ignored;
     QString correction;      // the correction as chosen, for Replaced, NotFound, Unchanged, ReplaceFailed
@@ -142,6 +160,12 @@ public:
         Q_UNUSED(position) Q_UNUSED(count) Q_UNUSED(document)
     }
     virtual void suspectWord(const SuspectWordEvent &event) { Q_UNUSED(event) }
+    // The words of a document that were not looked up, per reason; told once the document is
+    // checked, when there are any.
+    virtual void wordsLeftOut(const QString &document, const word::LeftOutWords &leftOut)
+    {
+        Q_UNUSED(document) Q_UNUSED(leftOut)
+    }
     virtual void documentFinished(const DocumentEvent &event) { Q_UNUSED(event) }
     // A statement of the run failed; the error report has been shown through orv::Prompts.
     virtual void statementFailed(int line, const QString &description) { Q_UNUSED(line) Q_UNUSED(description) }

@@ -3,16 +3,21 @@
 
 #include "correction/AutomaticChoice.h"
 #include "correction/CorrectionCase.h"
+#include "run/DocumentOutput.h"
 #include "run/WorkingCopy.h"
 #include "run/Yielder.h"
 #include "core/ErrorReport.h"
 #include "core/MousePointer.h"
 #include "core/PathHelpers.h"
+#include "core/SaveLeftovers.h"
+#include "core/SaveTarget.h"
 #include "core/Prompts.h"
 #include "core/XmlText.h"
 #include "engine/FindReplace.h"
 #include "word/CheckSpelling.h"
+#include "word/LanguageLookup.h"
 #include "word/Word1.h"
+#include "word/WordRules.h"
 #include "word/WordApplication.h"
 
 #include <QDateTime>
@@ -21,6 +26,11 @@
 #include <optional>
 
 namespace orv::run {
+
+using core::Failure;
+using core::LeftoverSweep;
+using core::OpenFolder;
+using core::SaveTarget;
 
 namespace {
 
@@ -34,28 +44,33 @@ core::ErrorTrap makeRunTrap(RunObserver *observer)
     return core::ErrorTrap(SpellCheckRun::location(), std::move(tell));
 }
 
-// Whether saving to outputPath replaces the document the run read: always when saving over the
-// originals, and for a chosen folder when it is the document's own folder (however it is named).
-bool replacesTheDocument(const QString &outputPath, OutputChoice choice, const QString &document)
+// The folders a run saves into: the chosen output folder, opened once (again only when the choice
+// changes), and every folder saved into cleared of the new files of saves that a killed process of
+// this program left there (once per folder for all runs that share the sweep).
+class OutputFolders
 {
-    if (choice == OutputChoice::OriginalFolder)
-        return true;
-    if (core::GetFileName(outputPath) != core::GetFileName(document))
-        return false;
-    const auto folderOf = [](const QString &path) {
-        const QString folder = core::GetFolderPart(path);
-        return FileIdentity::of(folder.isEmpty() ? QStringLiteral(".") : folder);
-    };
-    const std::optional<FileIdentity> target = folderOf(outputPath);
-    const std::optional<FileIdentity> own = folderOf(document);
-    return target && own && target->device == own->device && target->inode == own->inode;
-}
+public:
+    explicit OutputFolders(std::shared_ptr<LeftoverSweep> sweep) : m_sweep(std::move(sweep)) {}
 
-bool isAsciiLetter(QChar ch)
-{
-    const char16_t code = ch.unicode();
-    return (code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z');
-}
+    std::shared_ptr<const OpenFolder> open(const QString &path)
+    {
+        if (!m_chosen || m_chosen->path() != path) {
+            m_chosen = std::make_shared<const OpenFolder>(path);
+            sweep(*m_chosen);
+        }
+        return m_chosen;
+    }
+
+    void sweep(const OpenFolder &folder)
+    {
+        if (m_sweep)
+            m_sweep->sweep(folder);
+    }
+
+private:
+    std::shared_ptr<LeftoverSweep> m_sweep;
+    std::shared_ptr<const OpenFolder> m_chosen;
+};
 
 } // namespace
 
@@ -77,10 +92,14 @@ public:
     enum class Outcome { Checked, Cancelled, Unreadable, CorrectionsFailed };
 
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
+    void setDictionaries(std::shared_ptr<const word::LanguageDictionaries> dictionaries)
+    {
+        m_dictionaries = std::move(dictionaries);
+    }
 
 private:
     // Checks the words of one story; false when the user cancelled the run.
-    bool checkStory(const QString &strText);
+    bool checkStory(const QString &strText, word::LanguageLookup *languages);
     // Returns false when the user cancelled the run at this word, which takes the characters
     // [wordStart, wordStart + lengthInText) of the story's text (longer than the word when soft
     // hyphens were left out of it).
@@ -101,6 +120,10 @@ private:
     void chooseAutomatically(SuspectWordEvent &event, const QString &strWord, qsizetype wordStart,
                              const QStringList &colWords);
     void replace(SuspectWordEvent &event, int line, const QString &strWord, const QString &replacement);
+    // Tells the words this document left out, once.
+    void tellLeftOut();
+    // Answers and replacements hold per word and language: "le" in French is not "le" in English.
+    QString inLanguage(const QString &strWord) const { return m_language + QChar(u'\n') + strWord; }
 
     SpellCheckRun::FrontEnd &m_frontEnd;
     core::ErrorTrap &m_trap;
@@ -127,6 +150,10 @@ private:
     // The replace-alls that went through in this document (the word case-folded, then the
     // correction's lower form): the same one again would find nothing left to change.
     QSet<QString> m_replacedHere;
+    std::shared_ptr<const word::LanguageDictionaries> m_dictionaries; // none: the instance's own only
+    std::shared_ptr<const word::Speller> m_speller; // the dictionary of the word being checked
+    QString m_language;                               // and its name
+    word::LeftOutWords m_leftOut;                     // of the document being checked
 };
 
 SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
@@ -151,45 +178,83 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     if (!m_trap.run(154, [&] { stories = word::ReadDocumentStories(tempCopyPath); }))
         return Outcome::Unreadable;
     m_fileName = fileName;
+    m_leftOut = {};
 
-    // Every story in turn: the main text, text boxes, notes, then headers and footers.
-    for (const word::StoryText &story : std::as_const(stories)) {
+    // Every story in turn: the main text, text boxes, notes, then headers and footers. Each one's
+    // language marks say which dictionary checks each of its words.
+    for (word::StoryText &story : stories) {
         m_storyLabel = story.label;
-        if (!checkStory(story.text))
+        std::optional<word::LanguageLookup> languages;
+        if (m_dictionaries)
+            languages.emplace(std::move(story.marks), *m_dictionaries);
+        if (!checkStory(story.text, languages ? &*languages : nullptr))
             return Outcome::Cancelled;
     }
+    tellLeftOut();
     return m_correctionFailed ? Outcome::CorrectionsFailed : Outcome::Checked;
 }
 
-bool SpellCheckRun::Scan::checkStory(const QString &strText)
+bool SpellCheckRun::Scan::checkStory(const QString &strText, word::LanguageLookup *languages)
 {
     m_text = strText;
-    // Only a run of letters that is a word on its own is looked up; the pieces of contractions,
-    // addresses, paths and codes are passed over without a word.
+    // Only a run of letters (any script) that is a word on its own is looked up; the pieces of
+    // contractions, addresses, paths and codes are passed over without a word. Words in capitals
+    // are acronyms and names unless the user asked for them.
     const engine::StandaloneWords words(strText);
+    const word::LetterRuns letters(strText);
+    bool ignoreUppercase = true;
+    m_trap.run(156, [&] { ignoreUppercase = m_frontEnd.options.ignoreUppercase(); });
     QString strWord;
     qsizetype wordStart = 0;
     const qsizetype length = strText.size();
-    for (qsizetype j = 0; j < length; ++j) {
+    for (qsizetype j = 0; j < length;) {
         m_yielder.request(); // [160]
-        const QChar ch = strText.at(j);
-        if (isAsciiLetter(ch)) { // [162]
+        qsizetype width = 1;
+        if (letters.continuesRun(j, !strWord.isEmpty(), width)) { // [162]
             if (strWord.isEmpty())
                 wordStart = j;
-            strWord += ch; // [164]
+            strWord += QStringView(strText).mid(j, width); // [164]
+            j += width;
             continue;
         }
+        j += width;
         // A soft hyphen between letters is part of the word, which is looked up without it.
-        if (engine::isSoftHyphen(ch.unicode()) && !strWord.isEmpty() && j + 1 < length && isAsciiLetter(strText.at(j + 1)))
+        qsizetype nextWidth = 1;
+        if (engine::isSoftHyphen(strText.at(j - 1).unicode()) && width == 1 && !strWord.isEmpty() && j < length
+            && letters.continuesRun(j, true, nextWidth))
             continue;
         if (strWord.isEmpty()) // [166]
             continue;
-        if (words.isOnItsOwn(wordStart, j - wordStart) && !checkWord(strWord, wordStart, j - wordStart))
-            return false;
+        const qsizetype wordEnd = j - width;
+        if (words.isOnItsOwn(wordStart, wordEnd - wordStart)) {
+            const word::LanguageLookup::Verdict verdict = languages ? languages->at(wordStart, strWord)
+                                                                    : word::LanguageLookup::Verdict{};
+            if (verdict.doNotCheck) {
+                ++m_leftOut.doNotCheck;
+            } else if (ignoreUppercase && word::IsAllCapitals(strWord)) {
+                ++m_leftOut.capitals;
+            } else if (languages && !verdict.speller) {
+                ++m_leftOut.noDictionary[verdict.language];
+            } else {
+                m_speller = verdict.speller;
+                if (!checkWord(strWord, wordStart, wordEnd - wordStart))
+                    return false;
+            }
+        }
         strWord.clear(); // [238]
     }
     // [240] Letters at the very end, with nothing after them, are not looked up.
     return true;
+}
+
+void SpellCheckRun::Scan::tellLeftOut()
+{
+    if (m_leftOut.isEmpty())
+        return;
+    for (auto it = m_leftOut.noDictionary.cbegin(); it != m_leftOut.noDictionary.cend(); ++it)
+        m_trap.run(240, [&] { status(SpellCheckRun::noDictionaryText(it.key(), it.value())); });
+    if (m_frontEnd.observer)
+        m_frontEnd.observer->wordsLeftOut(m_documentPath, m_leftOut);
 }
 
 bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart, qsizetype lengthInText)
@@ -202,9 +267,11 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     const bool suspect = m_trap.test(174, [&] {
         if (!m_objWord)
             throw core::Failure(QStringLiteral("The run has no speller instance."));
-        if (m_objWord->speller().isCorrect(strWord))
+        const word::Speller &speller = m_speller ? *m_speller : m_objWord->speller();
+        m_language = speller.language();
+        if (speller.isCorrect(strWord))
             return false;
-        word::CheckSpelling(*m_objWord, strWord, colWords);
+        word::CheckSpelling(*m_objWord, strWord, colWords, m_speller.get());
         return true;
     });
     if (!suspect)
@@ -212,6 +279,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
 
     SuspectWordEvent event;
     event.word = strWord;
+    event.language = m_language;
     event.suggestions = colWords;
 
     // A replace-all would not find the word across its soft hyphens, and a correction could not tell
@@ -224,13 +292,13 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     }
 
     // An answer given with Change All or Ignore All holds for the rest of the run.
-    const auto remembered = m_answerForRestOfRun.constFind(strWord);
+    const auto remembered = m_answerForRestOfRun.constFind(inLanguage(strWord));
     if (remembered != m_answerForRestOfRun.constEnd()) {
         event.remembered = true;
         if (*remembered == IgnoreMarker()) {
             event.outcome = SuspectWordEvent::Outcome::Ignored;
             notify(event);
-        } else if (const auto first = m_changeAllHere.constFind(strWord); first != m_changeAllHere.constEnd()) {
+        } else if (const auto first = m_changeAllHere.constFind(inLanguage(strWord)); first != m_changeAllHere.constEnd()) {
             // The replace-all at the first occurrence in this document changed this one too.
             event.correction = *remembered;
             event.outcome =
@@ -238,7 +306,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
             notify(event);
         } else {
             replace(event, 234, strWord, *remembered);
-            m_changeAllHere.insert(strWord, event.outcome);
+            m_changeAllHere.insert(inLanguage(strWord), event.outcome);
         }
         return true;
     }
@@ -285,7 +353,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
         return false; // [230]
     }
     if (answer.forRestOfRun)
-        m_answerForRestOfRun.insert(strWord, answer.correction);
+        m_answerForRestOfRun.insert(inLanguage(strWord), answer.correction);
     if (answer.correction == IgnoreMarker()) { // [232]
         event.outcome = SuspectWordEvent::Outcome::Ignored;
         notify(event);
@@ -293,7 +361,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     }
     replace(event, 234, strWord, answer.correction);
     if (answer.forRestOfRun)
-        m_changeAllHere.insert(strWord, event.outcome);
+        m_changeAllHere.insert(inLanguage(strWord), event.outcome);
     return true;
 }
 
@@ -320,7 +388,7 @@ void SpellCheckRun::Scan::chooseAutomatically(SuspectWordEvent &event, const QSt
     if (strWord.front().isUpper()) {
         lookedUp = strWord.toLower();
         candidates.clear();
-        m_trap.run(174, [&] { word::CheckSpelling(*m_objWord, lookedUp, candidates); });
+        m_trap.run(174, [&] { word::CheckSpelling(*m_objWord, lookedUp, candidates, m_speller.get()); });
     }
     AutomaticChoice::Decision decision;
     m_trap.run(184, [&] {
@@ -363,7 +431,7 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     // Matching ignores letter case, so "Teh" and "teh" with the same correction are one replace-all.
     // The first one changed every place; running it again would search the whole document and
     // change none.
-    const QString done = engine::foldCase(strWord) + QChar(0) + lowerForm;
+    const QString done = inLanguage(engine::foldCase(strWord)) + QChar(0) + lowerForm;
     if (m_replacedHere.contains(done)) {
         event.places = 0;
         event.outcome = SuspectWordEvent::Outcome::NotFound;
@@ -372,8 +440,16 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     }
     int places = 0;
     int skipped = 0;
+    // Only places in the word's own language change, never text marked "do not check".
+    engine::MarkFilter sameLanguage;
+    if (m_dictionaries) {
+        const word::Speller *speller = m_speller ? m_speller.get() : m_dictionaries->chosen().get();
+        sameLanguage = [dictionaries = m_dictionaries, speller](const QString &language) {
+            return word::LanguageLookup::sameLanguage(language, speller, *dictionaries);
+        };
+    }
     const bool applied = m_trap.run(line, [&] {
-        places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm, m_revision, &skipped);
+        places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm, m_revision, &skipped, sameLanguage);
     });
     event.places = places;
     if (applied)
@@ -417,9 +493,12 @@ QString SpellCheckRun::folderMissingText()
 
 QString SpellCheckRun::changedWhileCheckedText(const QString &document)
 {
-    return QStringLiteral("%1 changed while being checked (it was saved, replaced or deleted meanwhile); it was "
-                          "left as it is and the corrections were not saved.")
-        .arg(document);
+    return SaveTarget::changedText(document);
+}
+
+QString SpellCheckRun::noDictionaryText(const QString &language, int words)
+{
+    return QStringLiteral("no dictionary for %1: %2 words not checked").arg(language).arg(words);
 }
 
 QString SpellCheckRun::noOutputChoiceText()
@@ -473,9 +552,22 @@ SpellCheckRun::Result SpellCheckRun::execute()
         objWord->setVisible(false);
     });
 
+    // A dry run writes nothing and removes nothing.
+    OutputFolders outputFolders(!m_frontEnd.saveDocuments ? nullptr
+                                    : m_frontEnd.leftovers ? m_frontEnd.leftovers
+                                                           : std::make_shared<LeftoverSweep>());
     Yielder yielder(progress);
     m_leftAlone = {};
     Scan scan(m_frontEnd, trap, yielder, objWord.get(), m_leftAlone);
+    // The dictionaries of the marked languages are loaded when a document first needs them.
+    std::shared_ptr<const word::LanguageDictionaries> dictionaries = m_frontEnd.dictionaries;
+    if (!dictionaries && objWord) {
+        trap.run(112, [&] {
+            dictionaries = word::LanguageDictionaries::forRun(word::Speller::defaultSpeller(),
+                                                              options.ignoreLanguageMarks());
+        });
+    }
+    scan.setDictionaries(dictionaries);
 
     // A failure to count the list leaves nothing to walk.
     int n = 0;
@@ -486,7 +578,6 @@ SpellCheckRun::Result SpellCheckRun::execute()
         // Both paths start empty for each document, so a failure below never reuses the previous
         // document's copy or output.
         QString tempCopyPath;
-        QString outputPath;
         bool copyMade = false;
         // Once a document's outcome is final its working copy is of no use: it goes, and so does the
         // parsed document the engine kept for it, so copies of the user's documents never pile up.
@@ -524,23 +615,38 @@ SpellCheckRun::Result SpellCheckRun::execute()
         trap.run(126, [&] { tempCopyPath = core::FixBackslashes(tempCopyPath); });
         trap.run(128, [&] { core::DeleteFileQuietly(tempCopyPath); });
 
+        // Where the document goes is worked out once, from its absolute path, before it is read.
         OutputChoice documentChoice = OutputChoice::None;
         trap.run(130, [&] { documentChoice = options.outputChoice(); });
+        std::optional<DocumentOutput> output;
+        bool outputKnown = false;
         if (documentChoice == OutputChoice::ChosenFolder) {
-            trap.run(132, [&] { outputPath = options.outputFolder() + core::PathSeparatorText() + core::GetFileName(path); });
+            outputKnown = trap.run(132, [&] {
+                output = DocumentOutput::intoFolder(path, outputFolders.open(options.outputFolder()),
+                                                    options.replaceExistingOutputs());
+            });
         } else if (documentChoice == OutputChoice::OriginalFolder) { // [134]
-            trap.run(136, [&] { outputPath = core::GetFolderPart(path) + core::PathSeparatorText() + core::GetFileName(path); });
+            outputKnown = trap.run(136, [&] {
+                output = DocumentOutput::overDocument(path, m_frontEnd.documents.entryTree(i));
+                outputFolders.sweep(*output->folder());
+            });
         }
-        trap.run(138, [&] { outputPath = core::FixBackslashes(outputPath); });
-        done.outputPath = outputPath;
+        if (output)
+            done.outputPath = output->path();
+        if (!outputKnown && m_frontEnd.saveDocuments) {
+            finish(DocumentEvent::Outcome::Skipped, QStringLiteral("Where to save it could not be worked out."));
+            continue;
+        }
 
         // A copy that failed is reported and the document skipped, even when an older file of that
         // name is still there.
-        std::optional<FileIdentity> asRead;
         const bool copied = trap.run(140, [&] {
             if (tempCopyPath.isEmpty())
-                throw core::Failure(QStringLiteral("No working copy name for %1.").arg(path));
-            asRead = CopyToWorkingCopy(path, tempCopyPath);
+                throw Failure(QStringLiteral("No working copy name for %1.").arg(path));
+            if (output)
+                output->copyTo(tempCopyPath);
+            else
+                CopyToWorkingCopy(path, tempCopyPath);
         });
         copyMade = copied;
         if (!copied || !core::FileExists(tempCopyPath)) { // [142]
@@ -569,13 +675,13 @@ SpellCheckRun::Result SpellCheckRun::execute()
             continue;
         }
         // The save is synchronous and atomic: closing the window cannot leave a half-written file.
+        // The save checks, after every write and just before its rename, that a document saved over
+        // is still the file that was read.
         const bool saved = trap.run(244, [&] {
-            if (outputPath.isEmpty())
-                throw core::Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
+            if (!output)
+                throw Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
                                   .arg(path));
-            if (replacesTheDocument(outputPath, documentChoice, path) && FileIdentity::of(path) != asRead)
-                throw core::Failure(changedWhileCheckedText(path));
-            word::SaveDocumentAs(tempCopyPath, outputPath);
+            word::SaveDocumentAs(tempCopyPath, output->target());
         });
         finish(saved ? DocumentEvent::Outcome::Saved : DocumentEvent::Outcome::SaveFailed);
     }

@@ -3,10 +3,17 @@
 
 #include "core/MousePointer.h"
 #include "run/RunInterfaces.h"
+#include "word/LanguageDictionaries.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
+
+#include <memory>
+
+namespace orv::core {
+class LeftoverSweep;
+}
 
 namespace orv::run {
 
@@ -40,6 +47,12 @@ public:
         // False: every document is checked and corrected in its working copy, but nothing is saved
         // (each finishes as DocumentEvent::Outcome::Checked).
         bool saveDocuments = true;
+        // The dictionaries per language, shared by runs that go at the same time; none: the run
+        // sets up its own from the default dictionary.
+        std::shared_ptr<const word::LanguageDictionaries> dictionaries = {};
+        // Which folders have been cleared of leftovers of killed saves; runs that follow one another
+        // share one, so that a folder is listed once. None: this run keeps its own.
+        std::shared_ptr<core::LeftoverSweep> leftovers = {};
     };
 
     enum class Result {
@@ -73,6 +86,8 @@ public:
     static QString noOutputChoiceText();
     // Why a document was not saved over: it is no longer the file the run read.
     static QString changedWhileCheckedText(const QString &document);
+    // What the run says once per document about text in a language it has no dictionary for.
+    static QString noDictionaryText(const QString &language, int words);
 
 private:
     class Scan;

@@ -3,6 +3,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
+#include "core/SaveTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,13 @@
 #include <unistd.h>
 
 namespace orv::run {
+
+using core::Failure;
+using core::FileIdentity;
+using core::GetFileName;
+using core::OpenFolder;
+using core::PathSeparatorText;
+using core::RemoveExtension;
 
 namespace {
 
@@ -62,16 +70,6 @@ bool writeAll(int fd, const char *data, ssize_t size)
     return true;
 }
 
-FileIdentity identityOf(const struct stat &info)
-{
-    FileIdentity identity;
-    identity.device = quint64(info.st_dev);
-    identity.inode = quint64(info.st_ino);
-    identity.size = qint64(info.st_size);
-    identity.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return identity;
-}
-
 QString kindOfFile(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -86,19 +84,6 @@ QString kindOfFile(mode_t mode)
 }
 
 } // namespace
-
-std::optional<FileIdentity> FileIdentity::of(const QString &path)
-{
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return identityOf(info);
-}
-
-bool FileIdentity::operator==(const FileIdentity &other) const
-{
-    return device == other.device && inode == other.inode && size == other.size && mtimeNs == other.mtimeNs;
-}
 
 QString TempFolder()
 {
@@ -122,22 +107,65 @@ QString TempFolder()
     return folder;
 }
 
-QString WorkingCopyPath(const QString &tempFolder, const QString &documentPath)
+namespace {
+
+// The usual extension of the document's format, told from its first bytes, or "" when the file
+// cannot be read or its format is not one of the word processors' (only a regular file is opened).
+QString formatExtensionOf(const QString &documentPath)
 {
-    return tempFolder + core::PathSeparatorText() + core::RemoveExtension(core::GetFileName(documentPath)).left(8) + QStringLiteral(".")
-        + core::GetExtension(documentPath);
+    FileDescriptor in(::open(QFile::encodeName(documentPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return QString();
+    QByteArray head(4096, Qt::Uninitialized);
+    const ssize_t got = ::read(in.get(), head.data(), size_t(head.size()));
+    head.resize(got > 0 ? got : 0);
+    if (head.startsWith("PK\x03\x04")) {
+        // An OpenDocument package begins with its uncompressed "mimetype" entry.
+        if (head.mid(30, 8) == "mimetype") {
+            const QByteArray type = head.mid(38, 60);
+            if (type.startsWith("application/vnd.oasis.opendocument.text-template"))
+                return QStringLiteral("ott");
+            if (type.startsWith("application/vnd.oasis.opendocument.text"))
+                return QStringLiteral("odt");
+        }
+        return QStringLiteral("docx");
+    }
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return QStringLiteral("doc");
+    if (head.startsWith("{\\rtf"))
+        return QStringLiteral("rtf");
+    if (head.contains("<office:document"))
+        return QStringLiteral("fodt");
+    if (head.contains("<w:wordDocument"))
+        return QStringLiteral("xml");
+    return QString();
 }
 
-FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyPath)
-{
-    const QByteArray source = QFile::encodeName(documentPath);
-    const QByteArray target = QFile::encodeName(copyPath);
+} // namespace
 
-    // Non-blocking, so that opening a named pipe cannot wait for a writer; the file type is checked
-    // on the open descriptor, so that nothing can be swapped in between.
-    FileDescriptor in(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (in.get() < 0)
-        throw core::Failure(QStringLiteral("Cannot open %1 to copy it: %2").arg(documentPath, systemError(errno)));
+QString WorkingCopyPath(const QString &tempFolder, const QString &documentPath)
+{
+    const QString name = GetFileName(documentPath);
+    const QString stem = RemoveExtension(name);
+    QString extension = stem.size() < name.size() ? name.mid(stem.size() + 1) : QString();
+    if (extension.isEmpty())
+        extension = formatExtensionOf(documentPath);
+    return tempFolder + PathSeparatorText() + stem.left(8)
+        + (extension.isEmpty() ? QString() : QStringLiteral(".") + extension);
+}
+
+namespace {
+
+// Copies the open document to a new file at copyPath; returns its identity as read.
+FileIdentity copyOpened(FileDescriptor &in, const QString &documentPath, const QString &copyPath)
+{
+    const QByteArray target = QFile::encodeName(copyPath);
+    if (in.get() < 0) {
+        if (errno == ELOOP)
+            throw Failure(QStringLiteral("Cannot open %1 to copy it: it has become a symbolic link.").arg(documentPath));
+        throw Failure(QStringLiteral("Cannot open %1 to copy it: %2").arg(documentPath, systemError(errno)));
+    }
     struct stat status {};
     if (::fstat(in.get(), &status) != 0)
         throw core::Failure(QStringLiteral("Cannot examine %1: %2").arg(documentPath, systemError(errno)));
@@ -173,7 +201,26 @@ FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyP
         throw core::Failure(QStringLiteral("Cannot copy %1 to the working copy %2: %3")
                           .arg(documentPath, copyPath, systemError(error)));
     }
-    return identityOf(status);
+    return FileIdentity::of(status);
+}
+
+constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+} // namespace
+
+// Non-blocking, so that opening a named pipe cannot wait for a writer; the file type is checked on
+// the open descriptor, so that nothing can be swapped in between.
+FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyPath)
+{
+    FileDescriptor in(::open(QFile::encodeName(documentPath).constData(), ReadFlags));
+    return copyOpened(in, documentPath, copyPath);
+}
+
+FileIdentity CopyToWorkingCopy(const OpenFolder &folder, const QString &name, const QString &documentPath,
+                               const QString &copyPath)
+{
+    FileDescriptor in(::openat(folder.fd(), QFile::encodeName(name).constData(), ReadFlags | O_NOFOLLOW));
+    return copyOpened(in, documentPath, copyPath);
 }
 
 } // namespace orv::run

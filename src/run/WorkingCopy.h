@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/FileIdentity.h"
+
 #include <QString>
 
 #include <optional>
 
 // Where the run keeps the working copy of each document, and how it makes one.
+namespace orv::core {
+class OpenFolder;
+}
+
 namespace orv::run {
 
 // The folder for working copies: $TEMP when it is set; otherwise a folder private to the user
@@ -14,29 +20,22 @@ namespace orv::run {
 QString TempFolder();
 
 // The working copy's path for a document: the temporary folder, then the first 8 characters of the
-// document's name without its extension, ".", and GetExtension of the whole path.
+// document's name without its extension, ".", and the extension of its name. A name without an
+// extension gets the one of its format, recognised from the document's first bytes (".docx",
+// ".odt", ".doc", ".rtf", ...), so that the engine and the converter take it for what it is; an
+// unknown format keeps the name without one.
 QString WorkingCopyPath(const QString &tempFolder, const QString &documentPath);
-
-// Which file a path names and how it stood: device, inode, size and modification time (to the
-// nanosecond). Two equal identities mean nobody saved, replaced or deleted the file in between.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 mtimeNs = -1;
-
-    // The identity of what path names now (links followed), or none when it cannot be examined.
-    static std::optional<FileIdentity> of(const QString &path);
-    bool operator==(const FileIdentity &other) const;
-    bool operator!=(const FileIdentity &other) const { return !(*this == other); }
-};
 
 // Copies the document to a new file at copyPath and returns the identity of the document as it was
 // read. Only a regular file is opened for reading (a named pipe or a device is refused without
 // waiting on it). The copy is created exclusively and never through a symbolic link: when anything
 // already stands at copyPath the copy fails. A failed copy leaves no file behind. Throws
 // orv::Failure naming the document and the cause.
-FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyPath);
+core::FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString &copyPath);
+
+// The same for the document name in an opened folder, never through a link: a symbolic link at
+// that name is refused. documentPath names the document in messages.
+core::FileIdentity CopyToWorkingCopy(const core::OpenFolder &folder, const QString &name, const QString &documentPath,
+                               const QString &copyPath);
 
 } // namespace orv::run

@@ -64,4 +64,14 @@ DictionaryChoice ChooseDictionary(const QString &stored, const QList<InstalledDi
     return {fallback, QStringLiteral("The dictionary %1 is not installed; using %2.").arg(stored, fallback)};
 }
 
+QString LocaleDictionaryCode()
+{
+    const QString code = QLocale::system().name(); // "de_DE"; "C" for the C locale
+    for (const InstalledDictionary &dictionary : FindInstalledDictionaries()) {
+        if (dictionary.code == code)
+            return code;
+    }
+    return DefaultDictionaryCode();
+}
+
 } // namespace orv::word

@@ -36,4 +36,8 @@ DictionaryChoice ChooseDictionary(const QString &stored, const QList<InstalledDi
 // The default of the stored "Dictionary" setting.
 inline QString DefaultDictionaryCode() { return QStringLiteral("en_US"); }
 
+// The dictionary of the user's locale (LC_ALL, LC_MESSAGES, LANG: "de_DE.UTF-8" names de_DE) when it
+// is installed, else DefaultDictionaryCode().
+QString LocaleDictionaryCode();
+
 } // namespace orv::word

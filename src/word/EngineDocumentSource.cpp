@@ -17,17 +17,18 @@ class EngineSource : public DocumentSource
 public:
     std::shared_ptr<engine::Document> open(const QString &path) override { return m_cache.open(path); }
 
-    void save(const QString &openedPath, const std::shared_ptr<engine::Document> &document, const QString &path,
+    void save(const QString &openedPath, const std::shared_ptr<engine::Document> &document, const core::SaveTarget &target,
               engine::Document::Compression compression) override
     {
-        if (sameFile(openedPath, path)) {
+        const QString &path = target.path();
+        if (!target.folder() && sameFile(openedPath, path)) {
             m_cache.saveAs(document, path, compression);
             return;
         }
         // Saved under another name: the new file is read afresh when someone opens it, and a changed
         // document no longer matches the file it came from.
         const bool changed = document->isModified();
-        document->saveAs(path, compression);
+        document->saveAs(target, compression);
         m_cache.forget(path);
         if (changed)
             m_cache.forget(openedPath);

@@ -3,6 +3,7 @@
 
 #include "core/ErrorReport.h"
 #include "word/SuggestionCache.h"
+#include "word/WordRules.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -240,9 +241,18 @@ bool Speller::spell(const std::string &encoded) const
 bool Speller::isCorrect(const QString &word) const
 {
     const auto encoded = m_codec->encode(word);
-    if (!encoded)
+    if (encoded && spell(*encoded))
+        return true;
+    return correctWithoutAccents(word);
+}
+
+bool Speller::correctWithoutAccents(const QString &word) const
+{
+    const QString plain = WithoutAccents(word);
+    if (plain == word)
         return false;
-    return spell(*encoded);
+    const auto encoded = m_codec->encode(plain);
+    return encoded && spell(*encoded);
 }
 
 QStringList Speller::suggestions(const QString &word) const
@@ -256,7 +266,7 @@ QStringList Speller::suggestions(const QString &word) const
     QStringList result;
     if (const auto encoded = m_codec->encode(word)) {
         // suggest() offers alternatives even for a correct word; a correct word has none here.
-        if (!spell(*encoded)) {
+        if (!spell(*encoded) && !correctWithoutAccents(word)) {
             // The cache holds Hunspell's own list; the split-word filter applies after it.
             const QStringList hunspell = hunspellSuggestions(word, *encoded);
             result.reserve(hunspell.size());

@@ -77,13 +77,14 @@ public:
     // with the same files and the same identity answer every word alike.
     QString wordListIdentity() const { return m_wordListIdentity; }
 
-    // Whether the dictionary knows the word. A word that cannot be written in the dictionary's
-    // encoding is not in it.
+    // Whether the dictionary knows the word, or the word without its accents (see WithoutAccents):
+    // English dictionaries list "cafe" and "Zurich", and a writer who spells them "café" and "Zürich"
+    // is right. A word that cannot be written in the dictionary's encoding is not in it.
     bool isCorrect(const QString &word) const;
 
     // Hunspell's suggestions for a misspelt word, in Hunspell's order, without the ones that only
-    // split the word (see splitsWord); empty for a correctly spelt word (and for one the
-    // dictionary's encoding cannot hold).
+    // split the word (see splitsWord); empty for a correct word (see isCorrect) and for one the
+    // dictionary's encoding cannot hold.
     QStringList suggestions(const QString &word) const;
 
     // Whether suggestion is word cut in two by one space or hyphen ("until l", "T eh", "aft-re"):
@@ -106,6 +107,7 @@ private:
     Speller(QString language, QString affPath, QString dicPath, QStringList addedWords = {});
 
     bool spell(const std::string &encoded) const;
+    bool correctWithoutAccents(const QString &word) const;
     // Hunspell's own list for a misspelt word: from the suggestion cache, or from suggest().
     QStringList hunspellSuggestions(const QString &word, const std::string &encoded) const;
 

@@ -59,24 +59,39 @@ QList<StoryText> ReadDocumentStories(const QString &strPath)
     QList<StoryText> stories;
     if (engine::Document *opened = document.engineDocument()) {
         for (const engine::PlacedStory &placed : opened->stories())
-            stories.append({placed.place.label(), placed.story->text()});
+            stories.append({placed.place.label(), placed.story->text(), placed.story->markedSpans()});
     } else {
-        stories.append({QString(), document.Range().Text()});
+        stories.append({QString(), document.Range().Text(), {}});
     }
     document.Close();
     word->Quit();
     return stories;
 }
 
+std::vector<engine::MarkedSpan> ReadDocumentMarks(const QString &strPath)
+{
+    const std::unique_ptr<WordApplication> word = WordApplication::create();
+    WordDocument &document = word->Documents().Open(strPath);
+    std::vector<engine::MarkedSpan> spans;
+    if (engine::Document *engineDocument = document.engineDocument())
+        spans = engineDocument->mainStory().markedSpans();
+    document.Close();
+    word->Quit();
+    return spans;
+}
+
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
-                      const std::optional<engine::Revision> &revision, int *boundSkipped)
+                      const std::optional<engine::Revision> &revision, int *boundSkipped,
+                      const engine::MarkFilter &where)
 {
     int places = 0;
     const std::unique_ptr<WordApplication> word = WordApplication::create();
     word->Documents().Open(strPath);
     // Set on every call: the engine keeps parsed documents between calls.
-    if (engine::Document *document = word->ActiveDocument().engineDocument())
+    if (engine::Document *document = word->ActiveDocument().engineDocument()) {
         document->setRevision(revision);
+        document->setReplaceFilter(where);
+    }
 
     // The main story: the selection lies at its start after opening.
     applyFindSettings(word->Selection().Find(), strFind, strReplace);
@@ -134,12 +149,12 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
     return places;
 }
 
-void SaveDocumentAs(const QString &strPath, const QString &strNewPath)
+void SaveDocumentAs(const QString &strPath, const core::SaveTarget &target)
 {
     const std::unique_ptr<WordApplication> word = WordApplication::create();
     word->Documents().Open(strPath);
     word->Application().setDisplayAlerts(false);
-    word->ActiveDocument().SaveAs(strNewPath, engine::Document::Compression::Full);
+    word->ActiveDocument().SaveAs(target, engine::Document::Compression::Full);
     word->Quit();
 }
 

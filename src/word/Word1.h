@@ -17,15 +17,20 @@ namespace orv::word {
 QString ReadDocumentText(const QString &strPath);
 
 // One story of a document as the scan reads it: where it is ("" for the main text, "Footnote 3",
-// "Header of section 2", see engine::StoryPlace::label) and its text.
+// "Header of section 2", see engine::StoryPlace::label), its text and that text's language and
+// "do not check" marks (see engine::Story::markedSpans).
 struct StoryText
 {
     QString label;
     QString text;
+    std::vector<engine::MarkedSpan> marks;
 };
 
 // The text of every story of the document, in the order engine::Document::stories gives.
 QList<StoryText> ReadDocumentStories(const QString &strPath);
+
+// The language and "do not check" marks of the main story's text.
+std::vector<engine::MarkedSpan> ReadDocumentMarks(const QString &strPath);
 
 // Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through
 // every story of the document (see engine::Document::stories). The changed document is
@@ -34,12 +39,14 @@ QList<StoryText> ReadDocumentStories(const QString &strPath);
 // each replacement is recorded as a tracked change by its author at its time (see
 // engine::Document::setRevision). boundSkipped, when given, receives how many matches were left
 // alone because they lie in content controls bound to data that cannot be resolved.
+// Only text whose mark passes where is changed (none: any), and never text marked "do not check".
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
                       const std::optional<engine::Revision> &revision = std::nullopt,
-                      int *boundSkipped = nullptr);
+                      int *boundSkipped = nullptr, const engine::MarkFilter &where = {});
 
-// Writes the document at strPath to strNewPath in its own format, atomically; strPath is unchanged.
-void SaveDocumentAs(const QString &strPath, const QString &strNewPath);
+// Writes the document at strPath to the target in its own format, atomically (see
+// engine::writeFileAtomically); strPath is unchanged.
+void SaveDocumentAs(const QString &strPath, const core::SaveTarget &target);
 
 // The start-up probe: true when an instance (a loaded dictionary) can be created.
 bool CanCreateWordInstance();

@@ -194,8 +194,9 @@ WordShapes WordDocument::Shapes()
     return WordShapes(*this);
 }
 
-void WordDocument::SaveAs(const QString &path, engine::Document::Compression compression)
+void WordDocument::SaveAs(const core::SaveTarget &target, engine::Document::Compression compression)
 {
+    const QString &path = target.path();
     checkOpen();
     if (!m_document)
         throw core::Failure(QStringLiteral("Saving the new document as \"%1\": a new document has no file format to be saved in.")
@@ -203,7 +204,7 @@ void WordDocument::SaveAs(const QString &path, engine::Document::Compression com
     if (path.isEmpty())
         throw core::Failure(QStringLiteral("Saving %1: no file name was given.").arg(describe()));
     // The engine's failure already names the target and the cause; the target is as it was.
-    m_application.source().save(m_openedPath, m_document, path, compression);
+    m_application.source().save(m_openedPath, m_document, target, compression);
     m_path = path;
     m_savedSinceChange = true;
 }

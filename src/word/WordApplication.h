@@ -43,10 +43,10 @@ public:
     virtual ~DocumentSource() = default;
     // The parsed document at path. Throws orv::Failure naming the document and the cause.
     virtual std::shared_ptr<engine::Document> open(const QString &path) = 0;
-    // Writes document (opened from openedPath) to path; a document changed and saved elsewhere is no
-    // longer the document of openedPath. Throws orv::Failure naming path and the cause.
-    virtual void save(const QString &openedPath, const std::shared_ptr<engine::Document> &document, const QString &path,
-                      engine::Document::Compression compression) = 0;
+    // Writes document (opened from openedPath) to target; a document changed and saved elsewhere is
+    // no longer the document of openedPath. Throws orv::Failure naming the target and the cause.
+    virtual void save(const QString &openedPath, const std::shared_ptr<engine::Document> &document,
+                      const core::SaveTarget &target, engine::Document::Compression compression) = 0;
     // document (opened from path) was changed and then closed without a save: forget it.
     virtual void discard(const QString &path, const std::shared_ptr<engine::Document> &document) = 0;
     // Keeps document's changes for path, which it was opened from: the next open(path) gets them.
@@ -229,7 +229,7 @@ public:
 
     // Writes the document to path in its own format (replacing an existing file, atomically); the
     // document then belongs to path. Working copies are written with Fast compression.
-    void SaveAs(const QString &path, engine::Document::Compression compression = engine::Document::Compression::Full);
+    void SaveAs(const core::SaveTarget &target, engine::Document::Compression compression = engine::Document::Compression::Full);
 
     // Keeps the changes for the file the document was opened from without writing it: the next
     // Open of that file, by any instance, gets them, and a SaveAs elsewhere writes them (see

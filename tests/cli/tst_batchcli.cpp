@@ -122,10 +122,15 @@ private slots:
     void jsonReportRows();
     void dryRunWritesNoDocument();
     void inPlaceReplacesEachOriginalAtomically();
+    void bareNameInPlaceIsSavedOverItself();
+    void reportNeverReplacesADocument_data();
+    void reportNeverReplacesADocument();
+    void existingOutputNeedsOverwrite();
     void sameOutputsForOneAndFourJobs();
     void brokenDocumentAmongGoodOnes_data();
     void brokenDocumentAmongGoodOnes();
     void linkLoopsInTheTreeListEachDocumentOnce();
+    void sameDocumentReachedTwiceIsCheckedOnce();
     void foldersAreWalkedWithTheListSkips_data();
     void foldersAreWalkedWithTheListSkips();
     void twoDocumentsForOneOutputFile();
@@ -159,6 +164,8 @@ private slots:
     void listDictionaries();
     void progressBarOnlyOnAUsableTerminal_data();
     void progressBarOnlyOnAUsableTerminal();
+    void capitalsAreLeftAloneUnlessAsked();
+    void textInALanguageWithoutDictionaryIsLeftAlone();
 
 private:
     // Waits until the tool has reported its first document done and a working copy of the next one,
@@ -387,11 +394,11 @@ void TestBatchCli::csvReportRows()
     auto row = [&](const QString &word, const QString &correction, const QString &outcome, const QString &reason,
                    int places) {
         return quotedDocument + u',' + word + u',' + speller->suggestions(word).join(u'|') + u',' + correction + u','
-            + outcome + u',' + reason + u',' + QString::number(places) + u"\r\n"_s;
+            + outcome + u',' + reason + u',' + speller->language() + u',' + QString::number(places) + u"\r\n"_s;
     };
     // Every occurrence is a row of its own, in text order. The first "frend" changed both places;
     // the second found none left, and says so.
-    const QString expected = u"document,word,suggestions,correction,outcome,reason,places\r\n"_s
+    const QString expected = u"document,word,suggestions,correction,outcome,reason,language,places\r\n"_s
         + row(u"hav"_s, u"have"_s, u"replaced"_s, QString(), 1) + row(u"frend"_s, u"friend"_s, u"replaced"_s, QString(), 2)
         + row(u"frend"_s, QString(), u"not-found"_s,
               u"no place was left to change: an earlier correction replaced the word (friend)"_s, 0);
@@ -427,6 +434,7 @@ void TestBatchCli::jsonReportRows()
         QCOMPARE(row.value(u"outcome"_s).toString(), u"replaced"_s);
         QCOMPARE(row.value(u"reason"_s).toString(), QString());
         QCOMPARE(row.value(u"places"_s).toInt(-1), 1);
+        QCOMPARE(row.value(u"language"_s).toString(), speller->language());
         QStringList suggestions;
         for (const QJsonValue &value : row.value(u"suggestions"_s).toArray())
             suggestions << value.toString();
@@ -472,6 +480,73 @@ void TestBatchCli::inPlaceReplacesEachOriginalAtomically()
     QCOMPARE(body(b), u"We take the spelling test\r"_s);
     QCOMPARE(fileBytes(keep), original);
     QCOMPARE(snapshot(m_in).keys(), namesBefore); // no temporary file left beside the documents
+}
+
+void TestBatchCli::bareNameInPlaceIsSavedOverItself()
+{
+    const QString name = u"bare-%1.docx"_s.arg(::getpid());
+    const QString document = makeDocument(name, {u"I hav a frend."_s});
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_in));
+    const BatchResult result = runBatch({u"--in-place"_s, name});
+    QDir::setCurrent(before);
+
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(body(document), u"I have a friend.\r"_s);
+    QVERIFY2(result.err.contains(u"saved to "_s + name), qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(u"/"_s + name));
+}
+
+void TestBatchCli::reportNeverReplacesADocument_data()
+{
+    QTest::addColumn<QString>("mode");   // --in-place or --output
+    QTest::addColumn<QString>("report"); // below the test folder
+    QTest::newRow("a document, in place") << u"--in-place"_s << u"in/a.docx"_s;
+    QTest::newRow("a document, output") << u"--output"_s << u"in/a.docx"_s;
+    QTest::newRow("a link to a document") << u"--in-place"_s << u"link.csv"_s;
+    QTest::newRow("a document through ..") << u"--in-place"_s << u"out/../in/a.docx"_s;
+    QTest::newRow("a corrected document in the output") << u"--output"_s << u"out/a.docx"_s;
+}
+
+void TestBatchCli::reportNeverReplacesADocument()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, report);
+    const QString a = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    QVERIFY(QDir().mkpath(m_out));
+    QVERIFY(QFile::link(a, m_dir->filePath(u"link.csv"_s)));
+    const QByteArray original = fileBytes(a);
+
+    QStringList arguments{mode};
+    if (mode == u"--output"_s)
+        arguments << m_out;
+    const BatchResult result = runBatch(arguments + QStringList{u"--report"_s, m_dir->filePath(report), m_in});
+
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(u"--report "_s), qPrintable(result.err));
+    QCOMPARE(fileBytes(a), original);
+    QCOMPARE(fileNames(m_out), QStringList());
+}
+
+void TestBatchCli::existingOutputNeedsOverwrite()
+{
+    const QString a = makeDocument(u"a.docx"_s, {u"I hav a frend."_s});
+    const QString b = makeDocument(u"b.docx"_s, {u"We tke the test"_s});
+    QVERIFY(QDir().mkpath(m_out));
+    QFile older(m_out + u"/a.docx"_s);
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("an older a") > 0);
+    older.close();
+
+    BatchResult result = runBatch({u"--output"_s, m_out, a, b});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(u"already exists; it was not replaced"_s), qPrintable(result.err));
+    QCOMPARE(fileBytes(m_out + u"/a.docx"_s), QByteArray("an older a"));
+    QCOMPARE(body(m_out + u"/b.docx"_s), u"We take the test\r"_s);
+
+    QVERIFY(QFile::remove(m_out + u"/b.docx"_s));
+    result = runBatch({u"--output"_s, m_out, u"--overwrite"_s, a, b});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(body(m_out + u"/a.docx"_s), u"I have a friend.\r"_s);
 }
 
 void TestBatchCli::sameOutputsForOneAndFourJobs()
@@ -566,19 +641,43 @@ void TestBatchCli::foldersAreWalkedWithTheListSkips()
     makeDocument(u"tree/a.docx"_s, {u"helo"_s});
     makeDocument(u"tree/sub/b.docx"_s, {u"helo"_s});
     makeDocument(u"tree/sub/deeper/c.DOCX"_s, {u"helo"_s});
-    // Junk the walk must leave out: an owner file, a hidden writable file (a lock file), other types.
+    // Junk the walk must leave out: an owner file, a hidden writable file (a lock file), a named
+    // pipe, other types. Those --ext takes are each told, with the reason; none is opened.
     for (const QString &junk : {u"tree/~$a.docx"_s, u"tree/sub/.lock.docx"_s, u"tree/notes.txt"_s}) {
         QFile file(m_in + u'/' + junk);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a document");
     }
+    QCOMPARE(::mkfifo(QFile::encodeName(m_in + u"/tree/sub/pipe.docx"_s).constData(), 0600), 0);
     const QString named = makeDocument(u"named.docx"_s, {u"helo"_s});
 
     const BatchResult result = runBatch({u"--ext"_s, extension, u"--output"_s, m_out, m_in + u"/tree/"_s, named});
-    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const bool docx = extension == u"docx"_s;
+    QVERIFY2(result.exitCode == (docx ? 1 : 0), qPrintable(result.err));
+    const QStringList told = {u"~$a.docx: not checked: its name begins with \"~\""_s,
+                              u".lock.docx: not checked: it is a hidden file that can be written"_s,
+                              u"pipe.docx: not checked: it is a named pipe"_s};
+    for (const QString &line : told)
+        QVERIFY2(result.err.contains(line) == docx, qPrintable(result.err));
+    QVERIFY2(!result.err.contains(u"notes.txt"_s), qPrintable(result.err));
     QCOMPARE(fileNames(m_out), expected);
     for (const QString &name : expected)
         QCOMPARE(body(m_out + u'/' + name), u"hello\r"_s);
+}
+
+void TestBatchCli::sameDocumentReachedTwiceIsCheckedOnce()
+{
+    const QString a = makeDocument(u"tree/a.docx"_s, {u"I hav a frend."_s});
+    QVERIFY(QFile::link(a, m_in + u"/tree/link.docx"_s));
+    const QString named = m_dir->filePath(u"named.docx"_s);
+    QVERIFY(QFile::link(a, named));
+
+    const BatchResult result = runBatch({u"--in-place"_s, u"--report"_s, m_dir->filePath(u"r.csv"_s), m_in + u"/tree"_s, named});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(body(a), u"I have a friend.\r"_s);
+    QCOMPARE(result.err.count(u"the same file as"_s), 2);
+    QCOMPARE(result.err.count(u"saved to"_s), 1);
+    QVERIFY(QFileInfo(named).isSymLink());
 }
 
 void TestBatchCli::linkLoopsInTheTreeListEachDocumentOnce()
@@ -614,6 +713,8 @@ void TestBatchCli::mixedFormatsAreAllCorrected()
     if (soffice.isEmpty())
         QSKIP("LibreOffice is needed to make the .odt and .doc documents");
     const QStringList paragraphs = {u"I hav a frend."_s, u"We tke the speling test"_s};
+    // LibreOffice marks the text it writes as en-US, which the machine's en_US would check; the test
+    // dictionary checks all of it here, as it does the .docx.
     const QString source = m_dir->filePath(u"source/mixed.docx"_s);
     QDir().mkpath(QFileInfo(source).path());
     test::DocxFixture fixture;
@@ -628,13 +729,57 @@ void TestBatchCli::mixedFormatsAreAllCorrected()
     }
     QCOMPARE(fileNames(m_in), (QStringList{u"mixed.doc"_s, u"mixed.docx"_s, u"mixed.odt"_s}));
 
-    const BatchResult result = runBatch({u"--output"_s, m_out, m_in});
+    const BatchResult result = runBatch({u"--ignore-language-marks"_s, u"--output"_s, m_out, m_in});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     for (const QString &name : fileNames(m_in)) {
         const QString text = body(m_out + u'/' + name).trimmed();
         QVERIFY2(text.contains(u"I have a friend."_s) && text.contains(u"We take the spelling test"_s),
                  qPrintable(name + u": "_s + text));
     }
+}
+
+void TestBatchCli::capitalsAreLeftAloneUnlessAsked()
+{
+    const QString document = makeDocument(u"caps.docx"_s, {u"I HAV a book, a frend."_s});
+    const BatchResult plain = runBatch({u"--output"_s, m_out, document});
+    QVERIFY2(plain.exitCode == 0, qPrintable(plain.err));
+    QCOMPARE(body(m_out + u"/caps.docx"_s), u"I HAV a book, a friend.\r"_s);
+
+    const QString checked = m_out + u"/checked"_s;
+    const BatchResult asked = runBatch({u"--check-uppercase"_s, u"--output"_s, checked, document});
+    QVERIFY2(asked.exitCode == 0, qPrintable(asked.err));
+    QCOMPARE(body(checked + u"/caps.docx"_s), u"I HAVE a book, a friend.\r"_s);
+}
+
+void TestBatchCli::textInALanguageWithoutDictionaryIsLeftAlone()
+{
+    // The second paragraph is marked Slovak, for which no dictionary is installed; the third is
+    // marked "do not check".
+    test::DocxFixture docx;
+    docx.paragraphs = {u"I hav a frend."_s};
+    docx.rawBody = u"<w:p><w:r><w:rPr><w:lang w:val=\"sk-SK\"/></w:rPr><w:t>hav frend</w:t></w:r></w:p>"
+                   "<w:p><w:r><w:rPr><w:noProof/></w:rPr><w:t>my frend</w:t></w:r></w:p>"_s;
+    const QString document = m_in + u"/marked.docx"_s;
+    QVERIFY(docx.write(document));
+    const QString report = m_dir->filePath(u"marked.csv"_s);
+
+    const BatchResult marked = runBatch({u"--output"_s, m_out, u"--report"_s, report, document});
+    QVERIFY2(marked.exitCode == 0, qPrintable(marked.err));
+    QCOMPARE(body(m_out + u"/marked.docx"_s), u"I have a friend.\rhav frend\rmy frend\r"_s);
+    QVERIFY2(marked.err.contains(document + u": no dictionary for sk-SK: 2 words not checked"_s), qPrintable(marked.err));
+    QVERIFY2(marked.err.contains(u"Words not checked: 1 in capitals, 2 marked \"do not check\", 2 with no dictionary for sk-SK."_s),
+             qPrintable(marked.err));
+    // The report names the dictionary each word was checked with.
+    const QStringList lines = QString::fromUtf8(fileBytes(report)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    for (const QString &line : lines.mid(1))
+        QVERIFY2(line.endsWith(u",en_TEST,1"_s) || line.endsWith(u",en_TEST,0"_s), qPrintable(line));
+
+    // With the marks ignored, all text but the "do not check" run takes the one dictionary.
+    const QString ignoring = m_out + u"/ignoring"_s;
+    const BatchResult all = runBatch({u"--ignore-language-marks"_s, u"--output"_s, ignoring, document});
+    QVERIFY2(all.exitCode == 0, qPrintable(all.err));
+    QCOMPARE(body(ignoring + u"/marked.docx"_s), u"I have a friend.\rhave friend\rmy frend\r"_s);
 }
 
 void TestBatchCli::memoChangesOnlyAtTheTypos()
@@ -1519,7 +1664,7 @@ void TestBatchCli::reportToStandardOutput()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(!QFileInfo::exists(u"-"_s));
     const QStringList lines = result.out.split(u"\r\n"_s);
-    QCOMPARE(lines.value(0), u"document,word,suggestions,correction,outcome,reason,places"_s);
+    QCOMPARE(lines.value(0), u"document,word,suggestions,correction,outcome,reason,language,places"_s);
     QCOMPARE(lines.size(), 4); // the header, two rows and the end of the last one
     QVERIFY(lines.value(1).startsWith(document + u",hav,"_s));
     // The progress stays on standard error.

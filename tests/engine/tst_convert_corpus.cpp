@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -46,18 +47,23 @@ int wholeWordCount(const QString &text, const QString &word)
 
 // The most frequent word on its own of at least three ASCII letters, lower case, that LibreOffice's
 // text holds as often (note citations glued to a word, for one, make it another word there).
-QString frequentWord(const QString &text, const QString &libreOfficeText)
+QString frequentWord(const QString &text, const QString &libreOfficeText, const std::vector<MarkedSpan> &spans)
 {
     QHash<QString, int> counts;
+    // Words that stand somewhere in text marked "do not check", which no replacement changes.
+    QSet<QString> notToCheck;
     static const QRegularExpression word(QStringLiteral("(?<![A-Za-z])[A-Za-z]{3,}(?![A-Za-z])"));
     for (auto it = word.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (orv::test::IsStandaloneWord(text, m.capturedStart(), m.capturedLength()))
-            ++counts[m.captured().toLower()];
+        if (!orv::test::IsStandaloneWord(text, m.capturedStart(), m.capturedLength()))
+            continue;
+        ++counts[m.captured().toLower()];
+        if (orv::test::InTextNotToCheck(spans, m.capturedStart(), m.capturedLength(), m.captured()))
+            notToCheck.insert(m.captured().toLower());
     }
     QString best;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (wholeWordCount(libreOfficeText, it.key()) != it.value())
+        if (wholeWordCount(libreOfficeText, it.key()) != it.value() || notToCheck.contains(it.key()))
             continue;
         if (best.isEmpty() || it.value() > counts[best] || (it.value() == counts[best] && it.key() < best))
             best = it.key();
@@ -194,8 +200,9 @@ void TestConvertCorpus::documentRoundTrip()
     try {
         auto document = openDocument(working);
         const QString text = document->mainStory().text();
+        const std::vector<MarkedSpan> spans = document->mainStory().markedSpans();
         QVERIFY2(!text.isEmpty(), qPrintable(document->formatName()));
-        find = frequentWord(text, before);
+        find = frequentWord(text, before, spans);
         if (!find.isEmpty()) {
             replaced = document->mainStory().replaceAll(find, Marker);
             QVERIFY2(replaced > 0, qPrintable(find));

@@ -48,13 +48,16 @@ QString commonWord(const QString &text)
 
 // What a replace-all must do to a story's text, written independently of the engine: regular
 // expressions for the word on its own (StandaloneWordModel.h), and the case rule spelled out.
-QString expectedAfterReplace(const QString &text, const QString &find, const QString &replacement, int *count)
+QString expectedAfterReplace(const QString &text, const QString &find, const QString &replacement, int *count,
+                             const std::vector<MarkedSpan> &spans)
 {
     QString result;
     qsizetype last = 0;
     *count = 0;
     for (const qsizetype start : orv::test::StandaloneWordStarts(text, find)) {
         const QString matched = text.mid(start, find.size());
+        if (orv::test::InTextNotToCheck(spans, start, find.size(), matched))
+            continue;
         QString adjusted = replacement;
         if (matched.size() > 1 && matched == matched.toUpper())
             adjusted = replacement.toUpper();
@@ -164,7 +167,8 @@ void EngineCorpusTest::readable()
     const QString replacement = QStringLiteral("qzxv");
 
     int expectedCount = 0;
-    const QString expectedMain = expectedAfterReplace(before.main, find, replacement, &expectedCount);
+    const QString expectedMain =
+        expectedAfterReplace(before.main, find, replacement, &expectedCount, document->mainStory().markedSpans());
     QCOMPARE(document->mainStory().replaceAll(find, replacement), expectedCount);
     QCOMPARE(document->mainStory().text(), expectedMain);
     QCOMPARE(document->isModified(), expectedCount > 0);
@@ -173,16 +177,17 @@ void EngineCorpusTest::readable()
     expected.main = expectedMain;
     int count = 0;
     if (Story *header = document->currentPageHeader()) {
-        expected.header = expectedAfterReplace(before.header, find, replacement, &count);
+        expected.header = expectedAfterReplace(before.header, find, replacement, &count, header->markedSpans());
         QCOMPARE(header->replaceAll(find, replacement), count);
     }
     if (Story *footer = document->currentPageFooter()) {
-        expected.footer = expectedAfterReplace(before.footer, find, replacement, &count);
+        expected.footer = expectedAfterReplace(before.footer, find, replacement, &count, footer->markedSpans());
         QCOMPARE(footer->replaceAll(find, replacement), count);
     }
     const std::vector<Story *> boxes = document->textBoxes();
     for (size_t i = 0; i < boxes.size(); ++i) {
-        expected.boxes.append(expectedAfterReplace(before.boxes.at(qsizetype(i)), find, replacement, &count));
+        expected.boxes.append(
+            expectedAfterReplace(before.boxes.at(qsizetype(i)), find, replacement, &count, boxes[i]->markedSpans()));
         QCOMPARE(boxes[i]->replaceAll(find, replacement), count);
     }
 

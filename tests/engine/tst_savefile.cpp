@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a file atomically: a full disk, the owner, group, mode and extended attributes of the file
-// replaced, a document whose owner cannot be kept, and a symbolic link named as the target.
+// replaced, a document whose owner cannot be kept, a symbolic link named as the target; and saves to
+// a name in an opened folder: links there refused, existing files kept unless allowed, the file read
+// checked again after every write, the new file private from its creation, and the leftover of a
+// killed save removed by the next one.
 // The full disk is a small tmpfs and the owners are other users', so most of this needs the
 // superuser; each test says so when it is skipped.
 
 #include "engine/DocumentFile.h"
 
 #include "core/ErrorReport.h"
+#include "core/SaveLeftovers.h"
+#include "core/SaveTarget.h"
 #include "support/SmallFilesystem.h"
 
 #include <QDir>
@@ -15,12 +20,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace orv::engine;
+using orv::core::SaveTarget;
 
 Q_DECLARE_METATYPE(orv::engine::Durability)
 
@@ -68,10 +75,32 @@ private slots:
     void newFileGetsUsualPermissions();
     void ownerThatCannotBeKeptIsNotReplaced();
     void linkStaysLink();
+    void linkInOpenedFolderIsRefused_data();
+    void linkInOpenedFolderIsRefused();
+    void existingFileIsKeptUnlessAllowed();
+    void changedTargetIsCaughtAfterTheLastWrite_data();
+    void changedTargetIsCaughtAfterTheLastWrite();
+    void newFileIsPrivateFromItsCreation_data();
+    void newFileIsPrivateFromItsCreation();
+    void killedSaveLeavesAPrivateLeftoverTheNextSaveRemoves();
 
 private:
     QTemporaryDir m_temp;
     QString path(const QString &name) const { return m_temp.filePath(name); }
+    // A target name in the opened test folder.
+    SaveTarget inFolder(const QString &name) const
+    {
+        return SaveTarget(std::make_shared<const orv::core::OpenFolder>(m_temp.path()), name, path(name));
+    }
+    // The new files of saves standing in the test folder.
+    QStringList leftovers() const
+    {
+        QStringList names;
+        for (const QString &name : QDir(m_temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (orv::core::SaveLeftovers::isTemporaryName(QFile::encodeName(name)))
+                names << name;
+        return names;
+    }
 };
 
 void SaveFileTest::fullDiskLeavesTarget_data()
@@ -233,6 +262,202 @@ void SaveFileTest::linkStaysLink()
     QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
     QCOMPARE(contentsOf(target), QByteArray("after"));
     QCOMPARE(uint(statOf(target).st_mode & 07777), 0640u);
+}
+
+void SaveFileTest::linkInOpenedFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("plantedDuringTheSave");
+    QTest::newRow("link there before") << false;
+    QTest::newRow("link planted while the file is written") << true;
+}
+
+void SaveFileTest::linkInOpenedFolderIsRefused()
+{
+    QFETCH(bool, plantedDuringTheSave);
+    const QString victim = path(QStringLiteral("victim.docx"));
+    const QString link = path(QStringLiteral("report.docx"));
+    QVERIFY(writeFile(victim, "someone's file"));
+    if (!plantedDuringTheSave)
+        QVERIFY(QFile::link(victim, link));
+
+    try {
+        writeFileAtomically(inFolder(QStringLiteral("report.docx")), [&](QIODevice &device) {
+            device.write("corrected");
+            if (plantedDuringTheSave)
+                QVERIFY(QFile::link(victim, link));
+        });
+        QFAIL("a link at the target was replaced");
+    } catch (const orv::core::Failure &failure) {
+        QCOMPARE(failure.description(), SaveTarget::linkText(link));
+    }
+    QCOMPARE(contentsOf(victim), QByteArray("someone's file"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SaveFileTest::existingFileIsKeptUnlessAllowed()
+{
+    const QString there = path(QStringLiteral("there.docx"));
+    QVERIFY(writeFile(there, "already there"));
+    const auto refused = [](const std::function<void()> &save) {
+        try {
+            save();
+        } catch (const orv::core::Failure &failure) {
+            return failure.description();
+        }
+        return QString();
+    };
+    QCOMPARE(refused([&] { writeFileAtomically(inFolder(QStringLiteral("there.docx")).replacingExisting(false), QByteArray("new")); }),
+             SaveTarget::existsText(there));
+    QCOMPARE(contentsOf(there), QByteArray("already there"));
+
+    // A file that appears while the new one is written is not replaced either.
+    const QString late = path(QStringLiteral("late.docx"));
+    QCOMPARE(refused([&] {
+                 writeFileAtomically(inFolder(QStringLiteral("late.docx")).replacingExisting(false),
+                                     [&](QIODevice &device) {
+                                         device.write("new");
+                                         QVERIFY(writeFile(late, "came meanwhile"));
+                                     });
+             }),
+             SaveTarget::existsText(late));
+    QCOMPARE(contentsOf(late), QByteArray("came meanwhile"));
+
+    writeFileAtomically(inFolder(QStringLiteral("there.docx")), QByteArray("replaced"));
+    QCOMPARE(contentsOf(there), QByteArray("replaced"));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SaveFileTest::changedTargetIsCaughtAfterTheLastWrite_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("saved again in place") << QStringLiteral("rewrite");
+    QTest::newRow("replaced by a rename") << QStringLiteral("rename");
+    QTest::newRow("replaced by a link") << QStringLiteral("link");
+    QTest::newRow("deleted") << QStringLiteral("delete");
+}
+
+void SaveFileTest::changedTargetIsCaughtAfterTheLastWrite()
+{
+    QFETCH(QString, change);
+    const QString document = path(QStringLiteral("document.docx"));
+    const QString other = path(QStringLiteral("other.docx"));
+    QVERIFY(writeFile(document, "as read"));
+    QVERIFY(writeFile(other, "the user's new save"));
+    const std::optional<orv::core::FileIdentity> asRead = orv::core::FileIdentity::of(document);
+    QVERIFY(asRead);
+
+    // The user's save lands after the new file was begun, when the document has long been read.
+    try {
+        writeFileAtomically(inFolder(QStringLiteral("document.docx")).expecting(*asRead), [&](QIODevice &device) {
+            device.write(randomBytes(1 << 20));
+            if (change == QLatin1String("rewrite"))
+                QVERIFY(writeFile(document, "the user's new save"));
+            else if (change == QLatin1String("rename"))
+                QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(document).constData()) == 0);
+            else if (change == QLatin1String("link"))
+                QVERIFY(QFile::remove(document) && QFile::link(other, document));
+            else
+                QVERIFY(QFile::remove(document));
+            device.write("end");
+        });
+        QFAIL("the user's save was replaced");
+    } catch (const orv::core::Failure &failure) {
+        QVERIFY2(failure.description() == SaveTarget::changedText(document)
+                     || failure.description() == SaveTarget::linkText(document),
+                 qPrintable(failure.description()));
+    }
+    if (change != QLatin1String("delete"))
+        QCOMPARE(contentsOf(document), QByteArray("the user's new save"));
+    else
+        QVERIFY(!QFileInfo::exists(document));
+    QCOMPARE(leftovers(), QStringList());
+
+    // Unchanged, the same save goes through.
+    QFile::remove(document);
+    QVERIFY(writeFile(document, "as read"));
+    const std::optional<orv::core::FileIdentity> again = orv::core::FileIdentity::of(document);
+    writeFileAtomically(inFolder(QStringLiteral("document.docx")).expecting(*again), QByteArray("corrected"));
+    QCOMPARE(contentsOf(document), QByteArray("corrected"));
+}
+
+void SaveFileTest::newFileIsPrivateFromItsCreation_data()
+{
+    QTest::addColumn<int>("targetMode"); // -1: no file there yet
+    QTest::newRow("private document") << 0600;
+    QTest::newRow("group-readable document") << 0640;
+    QTest::newRow("new document") << -1;
+}
+
+void SaveFileTest::newFileIsPrivateFromItsCreation()
+{
+    QFETCH(int, targetMode);
+    const QString target = path(QStringLiteral("mode.docx"));
+    QFile::remove(target);
+    if (targetMode >= 0) {
+        QVERIFY(writeFile(target, "before"));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(targetMode)), 0);
+    }
+    const mode_t mask = ::umask(022);
+    QStringList seen;
+    uint modeWhileWritten = 0;
+    writeFileAtomically(inFolder(QStringLiteral("mode.docx")), [&](QIODevice &device) {
+        seen = leftovers();
+        if (seen.size() == 1)
+            modeWhileWritten = uint(statOf(path(seen.first())).st_mode & 07777);
+        device.write("after");
+    });
+    ::umask(mask);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen.first().startsWith(QStringLiteral(".mode.docx.orvanite-")), qPrintable(seen.first()));
+    QCOMPARE(modeWhileWritten, targetMode >= 0 ? uint(targetMode) : 0600u);
+    // Once in place, a new document has the mode creating it gives.
+    QCOMPARE(uint(statOf(target).st_mode & 07777), targetMode >= 0 ? uint(targetMode) : 0644u);
+}
+
+void SaveFileTest::killedSaveLeavesAPrivateLeftoverTheNextSaveRemoves()
+{
+    const QString target = path(QStringLiteral("private.docx"));
+    QVERIFY(writeFile(target, "a private document"));
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Killed with SIGKILL half way through its save.
+        try {
+            writeFileAtomically(target, [&](QIODevice &device) {
+                device.write("half");
+                const char byte = 1;
+                (void)!::write(ready[1], &byte, 1);
+                for (;;)
+                    ::pause();
+            });
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+    ::close(ready[0]);
+    QCOMPARE(::kill(child, SIGKILL), 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+
+    const QStringList left = leftovers();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(uint(statOf(path(left.first())).st_mode & 0777), 0600u);
+
+    // A leftover of a process that still runs (this one) stays; the dead one goes.
+    const QByteArray mine = orv::core::SaveLeftovers::temporaryName("private.docx");
+    QVERIFY(writeFile(path(QFile::decodeName(mine)), "a save under way"));
+    const orv::core::OpenFolder folder(m_temp.path());
+    QCOMPARE(orv::core::SaveLeftovers::removeFrom(folder), 1);
+    QCOMPARE(leftovers(), QStringList{QFile::decodeName(mine)});
+    QCOMPARE(contentsOf(target), QByteArray("a private document"));
+    QVERIFY(QFile::remove(path(QFile::decodeName(mine))));
 }
 
 QTEST_GUILESS_MAIN(SaveFileTest)

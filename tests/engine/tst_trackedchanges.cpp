@@ -580,7 +580,7 @@ void TrackedChangesTest::refusedByFormatsWithoutRevisions()
         Story *currentPageHeader() override { return nullptr; }
         Story *currentPageFooter() override { return nullptr; }
         bool isModified() const override { return false; }
-        void saveAs(const QString &, Compression) override {}
+        void saveAs(const orv::core::SaveTarget &, Compression) override {}
     } plain;
     plain.setRevision(std::nullopt);
     try {

@@ -6,10 +6,14 @@
 #include "DocxFixture.h"
 #include "gui/correction/Form2.h"
 #include "gui/correction/Form2CorrectionDialog.h"
+#include "run/DocumentOutput.h"
 #include "run/SpellCheckRun.h"
+#include "core/SaveLeftovers.h"
+#include "core/SaveTarget.h"
 #include "core/ErrorReport.h"
 #include "core/MousePointer.h"
 #include "support/TempSettings.h"
+#include "word/LanguageDictionaries.h"
 #include "word/WordList.h"
 #include "word/Speller.h"
 #include "word/Word1.h"
@@ -21,12 +25,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +61,8 @@ public:
     OutputChoice outputChoice() const override { return choice; }
     QString outputFolder() const override { return folder; }
     bool automaticCorrection() const override { return automatic; }
+    bool ignoreUppercase() const override { return !checkUppercase; }
+    bool replaceExistingOutputs() const override { return replaceExisting; }
     // DocumentSource
     int count() const override { return int(documents.size()); }
     QString entryText(int position) const override
@@ -63,6 +71,7 @@ public:
             throw core::Failure(u"The list has no entry %1."_s.arg(position));
         return documents.at(position - 1);
     }
+    QString entryTree(int position) const override { return trees.value(position - 1); }
     // PointerOwner
     int mousePointer() const override { return pointer; }
     void setMousePointer(int value) override
@@ -72,13 +81,18 @@ public:
     }
     // RunObserver
     void suspectWord(const SuspectWordEvent &event) override { words << event; }
+    void wordsLeftOut(const QString &, const word::LeftOutWords &words) override { leftOut << words; }
     void documentFinished(const DocumentEvent &event) override { finished << event; }
     void statementFailed(int line, const QString &description) override { failures << qMakePair(line, description); }
 
     OutputChoice choice = OutputChoice::ChosenFolder;
     QString folder;
     bool automatic = true;
+    bool checkUppercase = false;
+    std::shared_ptr<const word::LanguageDictionaries> dictionaries; // none: the run's own
+    bool replaceExisting = true;
     QStringList documents;
+    QStringList trees; // beside each document, the folder a walk found it in
     std::function<void(const QString &)> onStatus;
 
     QList<double> values;
@@ -87,6 +101,7 @@ public:
     int pointer = core::PointerDefault;
     QList<int> pointers;
     QList<SuspectWordEvent> words;
+    QList<word::LeftOutWords> leftOut;
     QList<DocumentEvent> finished;
     QList<QPair<int, QString>> failures;
 };
@@ -154,6 +169,15 @@ private slots:
     void secondStartDuringARunDoesNothing();
     void savingOverTheOriginals();
     void failedSaveKeepsTheOriginalAndTheRunGoesOn();
+    void bareNameIsSavedOverItself();
+    void documentWithoutExtensionIsChecked();
+    void folderMovedDuringTheCheckIsSavedWhereItIs();
+    void linksAtTheOutputAreNeverFollowed_data();
+    void linksAtTheOutputAreNeverFollowed();
+    void inPlaceStaysInsideTheTreeWalked_data();
+    void inPlaceStaysInsideTheTreeWalked();
+    void existingOutputIsReplacedOnlyWhenAllowed();
+    void leftoversOfKilledSavesAreRemovedFromFoldersSavedInto();
     void documentChangedWhileCheckedIsLeftAlone_data();
     void documentChangedWhileCheckedIsLeftAlone();
     void unreadableDocumentIsReportedAndSkipped();
@@ -163,6 +187,10 @@ private slots:
     void onlyWordsOnTheirOwnAreLookedUp();
     void aSoftHyphenJoinsItsWord_data();
     void aSoftHyphenJoinsItsWord();
+    void eachTextInItsOwnLanguage_data();
+    void eachTextInItsOwnLanguage();
+    void frenchAndGermanWithTheirDictionaries_data();
+    void frenchAndGermanWithTheirDictionaries();
     void splitSuggestionsAreNeverOffered_data();
     void splitSuggestionsAreNeverOffered();
     void correctionTakesTheCaseOfEachPlace_data();
@@ -183,7 +211,8 @@ private:
     QString makeDocument(const QString &name, const QStringList &paragraphs);
     // Makes a dictionary of words (TRY letters with a hyphen and an apostrophe) the run's default
     // until the end of the test.
-    void useDictionary(const QByteArrayList &words);
+    // A dictionary of words only, named name (its language, for text marked with one).
+    void useDictionary(const QByteArrayList &words, const QString &name = QStringLiteral("own"));
     // The files left in the working folder.
     QStringList workingCopies() const { return QDir(m_temp).entryList(QDir::Files | QDir::Hidden | QDir::System); }
     SpellCheckRun::Result runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog = nullptr);
@@ -222,10 +251,10 @@ void TestSpellCheckRun::cleanup()
     initTestCase(); // the test dictionary again, after a test that used its own
 }
 
-void TestSpellCheckRun::useDictionary(const QByteArrayList &words)
+void TestSpellCheckRun::useDictionary(const QByteArrayList &words, const QString &name)
 {
-    const QString aff = m_dir->filePath(u"own.aff"_s);
-    const QString dic = m_dir->filePath(u"own.dic"_s);
+    const QString aff = m_dir->filePath(name + u".aff"_s);
+    const QString dic = m_dir->filePath(name + u".dic"_s);
     QFile affFile(aff);
     QVERIFY(affFile.open(QIODevice::WriteOnly));
     affFile.write("SET UTF-8\nTRY esianrtolcdugmfphbyvkwzESIANRTOLCDUGMFPHBYVKWZ-'\nWORDCHARS '\n");
@@ -246,7 +275,7 @@ QString TestSpellCheckRun::makeDocument(const QString &name, const QStringList &
 
 SpellCheckRun::Result TestSpellCheckRun::runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog)
 {
-    SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, dialog, &frontEnd});
+    SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, dialog, &frontEnd, {}, true, frontEnd.dictionaries});
     const SpellCheckRun::Result result = run.execute();
     m_leftAlone = run.leftAlone().text();
     return result;
@@ -546,25 +575,25 @@ void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
     TestFrontEnd frontEnd;
     frontEnd.choice = OutputChoice::OriginalFolder;
     const QString folder = m_dir->path() + u"/doomed"_s;
-    const QString moved = m_dir->path() + u"/moved"_s;
     QVERIFY(QDir().mkpath(folder));
     const QString doomed = folder + u"/doomed.docx"_s;
+    const QString aside = folder + u"/aside.docx"_s;
     test::writeDocx(doomed, {u"I hav a car"_s});
     const QByteArray original = bytesOf(doomed);
     frontEnd.documents = {doomed, makeDocument(u"fine.docx"_s, {u"I hav a car"_s})};
-    // While the first document is checked its folder moves away and a plain file takes its name, so
-    // saving over the original cannot succeed.
+    // While the first document is checked it is moved aside and a folder takes its name, so saving
+    // over it cannot succeed (this works for the superuser too).
     frontEnd.onStatus = [&](const QString &text) {
         if (text == u"Reading doomed.docx... please wait."_s) {
-            QVERIFY(QDir().rename(folder, moved));
-            QFile blocker(folder);
-            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            QVERIFY(QDir().rename(doomed, aside));
+            QVERIFY(QDir().mkdir(doomed));
         }
     };
 
     QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
 
-    QCOMPARE(bytesOf(moved + u"/doomed.docx"_s), original);
+    QCOMPARE(bytesOf(aside), original);
+    QVERIFY(QFileInfo(doomed).isDir());
     QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::SaveFailed);
     QCOMPARE(frontEnd.failures.size(), 1);
     QCOMPARE(frontEnd.failures.constFirst().first, 244);
@@ -578,6 +607,226 @@ void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
     QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"I have a car"_s);
     QCOMPARE(messages.at(1).text, u"Done."_s);
     QCOMPARE(workingCopies(), QStringList()); // the copy whose save failed too
+}
+
+void TestSpellCheckRun::bareNameIsSavedOverItself()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    const QString name = u"bare-%1.docx"_s.arg(::getpid());
+    makeDocument(name, {u"I hav a car"_s});
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_inputs));
+    frontEnd.documents = {name};
+
+    const SpellCheckRun::Result result = runWith(frontEnd);
+    QDir::setCurrent(before);
+
+    QCOMPARE(result, SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(frontEnd.finished.at(0).outputPath, name);
+    QCOMPARE(bodyOf(m_inputs + u'/' + name), u"I have a car"_s);
+    QVERIFY(!QFileInfo::exists(u"/"_s + name));
+}
+
+void TestSpellCheckRun::documentWithoutExtensionIsChecked()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    frontEnd.documents = {makeDocument(u"memo"_s, {u"I hav a car"_s})};
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.failures, (QList<QPair<int, QString>>{}));
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(bodyOf(frontEnd.documents.at(0)), u"I have a car"_s);
+}
+
+void TestSpellCheckRun::folderMovedDuringTheCheckIsSavedWhereItIs()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    const QString folder = m_dir->path() + u"/first"_s;
+    const QString moved = m_dir->path() + u"/moved"_s;
+    QVERIFY(QDir().mkpath(folder));
+    test::writeDocx(folder + u"/letter.docx"_s, {u"I hav a car"_s});
+    frontEnd.documents = {folder + u"/letter.docx"_s};
+    // The folder moves away while the document is checked and a new folder takes its name: the
+    // document is saved where it now is, and nothing is written into the newcomer.
+    frontEnd.onStatus = [&](const QString &text) {
+        if (text == u"Reading letter.docx... please wait."_s) {
+            QVERIFY(QDir().rename(folder, moved));
+            QVERIFY(QDir().mkpath(folder));
+        }
+    };
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(bodyOf(moved + u"/letter.docx"_s), u"I have a car"_s);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestSpellCheckRun::linksAtTheOutputAreNeverFollowed_data()
+{
+    QTest::addColumn<OutputChoice>("choice");
+    QTest::addColumn<QString>("link");   // planted at the output name, "before" or "during" the check
+    QTest::addColumn<bool>("toTheInput"); // the link leads to the document itself, else to a victim
+    QTest::newRow("output folder, link before the check") << OutputChoice::ChosenFolder << u"before"_s << false;
+    QTest::newRow("output folder, link planted during the check") << OutputChoice::ChosenFolder << u"during"_s << false;
+    QTest::newRow("output folder, link to the document itself") << OutputChoice::ChosenFolder << u"before"_s << true;
+    QTest::newRow("in place, document swapped for a link") << OutputChoice::OriginalFolder << u"during"_s << false;
+}
+
+void TestSpellCheckRun::linksAtTheOutputAreNeverFollowed()
+{
+    QFETCH(OutputChoice, choice);
+    QFETCH(QString, link);
+    QFETCH(bool, toTheInput);
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = choice;
+    frontEnd.folder = m_outputs;
+    const QString document = makeDocument(u"report.docx"_s, {u"I hav a car"_s});
+    const QString victim = m_dir->path() + u"/victim.docx"_s;
+    test::writeDocx(victim, {u"Someone else's wich"_s});
+    const QByteArray victimBytes = bytesOf(victim);
+    const QByteArray documentBytes = bytesOf(document);
+    const QString outputName = choice == OutputChoice::ChosenFolder ? m_outputs + u"/report.docx"_s : document;
+    const auto plant = [&] {
+        if (choice == OutputChoice::OriginalFolder)
+            QVERIFY(QFile::rename(document, m_inputs + u"/aside.docx"_s));
+        QVERIFY(QFile::link(toTheInput ? document : victim, outputName));
+    };
+    if (link == u"before"_s)
+        plant();
+    else
+        frontEnd.onStatus = [&](const QString &text) {
+            if (text == u"Reading report.docx... please wait."_s)
+                plant();
+        };
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::SaveFailed);
+    QCOMPARE(frontEnd.failures.size(), 1);
+    QCOMPARE(frontEnd.failures.at(0).second, core::SaveTarget::linkText(outputName));
+    QCOMPARE(bytesOf(victim), victimBytes);
+    QVERIFY(QFileInfo(outputName).isSymLink());
+    if (choice == OutputChoice::ChosenFolder)
+        QCOMPARE(bytesOf(document), documentBytes);
+    else
+        QCOMPARE(bytesOf(m_inputs + u"/aside.docx"_s), documentBytes);
+}
+
+void TestSpellCheckRun::inPlaceStaysInsideTheTreeWalked_data()
+{
+    QTest::addColumn<QString>("entry");   // the document as the list names it, below the tree
+    QTest::addColumn<bool>("walked");     // found by a walk of the tree, else named itself
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("walked link leading out of the tree") << u"tree/out.docx"_s << true << false;
+    QTest::newRow("walked link inside the tree") << u"tree/in.docx"_s << true << true;
+    QTest::newRow("walked through a linked folder leading out") << u"tree/outside/theirs.docx"_s << true << false;
+    QTest::newRow("link leading out, named itself") << u"tree/out.docx"_s << false << true;
+}
+
+void TestSpellCheckRun::inPlaceStaysInsideTheTreeWalked()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, walked);
+    QFETCH(bool, replaced);
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    // tree/ holds a document, a link to it, a link to a document outside, and a link to a folder
+    // outside; the outside is someone else's.
+    const QString root = m_dir->path();
+    QVERIFY(QDir().mkpath(root + u"/tree"_s) && QDir().mkpath(root + u"/outside"_s));
+    test::writeDocx(root + u"/tree/own.docx"_s, {u"I hav a car"_s});
+    test::writeDocx(root + u"/outside/theirs.docx"_s, {u"I hav a car"_s});
+    QVERIFY(QFile::link(u"own.docx"_s, root + u"/tree/in.docx"_s));
+    QVERIFY(QFile::link(root + u"/outside/theirs.docx"_s, root + u"/tree/out.docx"_s));
+    QVERIFY(QFile::link(root + u"/outside"_s, root + u"/tree/outside"_s));
+    const QString document = root + u'/' + entry;
+    const QString file = QFileInfo(document).canonicalFilePath();
+    const QByteArray before = bytesOf(file);
+    frontEnd.documents = {document};
+    if (walked)
+        frontEnd.trees = {root + u"/tree"_s};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    if (replaced) {
+        QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+        QCOMPARE(bodyOf(file), u"I have a car"_s);
+        QVERIFY(QFileInfo(document).isSymLink()); // the link stays a link
+    } else {
+        QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Skipped);
+        QCOMPARE(frontEnd.failures.at(0).second, DocumentOutput::outsideTreeText(document, root + u"/tree"_s));
+        QCOMPARE(bytesOf(file), before);
+    }
+}
+
+void TestSpellCheckRun::existingOutputIsReplacedOnlyWhenAllowed()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {makeDocument(u"report.docx"_s, {u"I hav a car"_s})};
+    const QString existing = m_outputs + u"/report.docx"_s;
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("an older file") > 0);
+    file.close();
+
+    frontEnd.replaceExisting = false;
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::SaveFailed);
+    QCOMPARE(frontEnd.failures.at(0).second, core::SaveTarget::existsText(existing));
+    QCOMPARE(bytesOf(existing), QByteArray("an older file"));
+
+    frontEnd.replaceExisting = true;
+    frontEnd.finished.clear();
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Saved);
+    QCOMPARE(bodyOf(existing), u"I have a car"_s);
+}
+
+void TestSpellCheckRun::leftoversOfKilledSavesAreRemovedFromFoldersSavedInto()
+{
+    test::ScriptedPrompts prompts;
+    // A process that has ended, and the names its saves would have left in both kinds of folder.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    QVERIFY(ended > 0);
+    ::waitpid(ended, nullptr, 0);
+    const auto leftoverOf = [&](const QString &folder, const QByteArray &name) {
+        QByteArray temporary = core::SaveLeftovers::temporaryName(name);
+        temporary.replace('-' + QByteArray::number(::getpid()) + '-', '-' + QByteArray::number(ended) + '-');
+        const QString path = folder + u'/' + QFile::decodeName(temporary);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        return path;
+    };
+    const QString inOutput = leftoverOf(m_outputs, "report.docx");
+    const QString besideDocument = leftoverOf(m_inputs, "letter.docx");
+    const QString notOurs = m_outputs + u"/.report.docx.tmp"_s;
+    QFile(notOurs).open(QIODevice::WriteOnly);
+
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {makeDocument(u"report.docx"_s, {u"I hav a car"_s})};
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QVERIFY(!QFileInfo::exists(inOutput));
+    QVERIFY(QFileInfo::exists(besideDocument)); // nothing was saved there
+    QVERIFY(QFileInfo::exists(notOurs));
+
+    frontEnd.choice = OutputChoice::OriginalFolder;
+    frontEnd.documents = {makeDocument(u"letter.docx"_s, {u"I hav a car"_s})};
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QVERIFY(!QFileInfo::exists(besideDocument));
 }
 
 void TestSpellCheckRun::documentChangedWhileCheckedIsLeftAlone_data()
@@ -718,26 +967,34 @@ void TestSpellCheckRun::onlyWordsOnTheirOwnAreLookedUp_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lookedUp");
+    QTest::addColumn<bool>("checkUppercase");
 
     struct Row
     {
         const char *name;
         QString text;
         QStringList lookedUp;
+        bool checkUppercase = false;
     };
     const Row rows[] = {
         {"contractions and names", u"isn't couldn\u2019t O'Brien's rock'n'roll"_s, {}},
-        {"accented words", u"caf\u00e9 na\u00efve fa\u00e7ade \u00c5ngstr\u00f6m Caf\u00e9 Newsletter"_s, {u"Newsletter"_s}},
+        {"accented words", u"caf\u00e9 na\u00efve fa\u00e7ade \u00c5ngstr\u00f6m Caf\u00e9 Newsletter"_s,
+         {u"caf\u00e9"_s, u"na\u00efve"_s, u"fa\u00e7ade"_s, u"\u00c5ngstr\u00f6m"_s, u"Caf\u00e9"_s, u"Newsletter"_s}},
+        {"other scripts", u"\u00fcbrraschend Stra\u00dfe, \u043c\u0438\u0440 e\u0301cole"_s,
+         {u"\u00fcbrraschend"_s, u"Stra\u00dfe"_s, u"\u043c\u0438\u0440"_s, u"e\u0301cole"_s}},
+        {"capitals", u"ODF and SMIL, NASA's \u00c5SA OpenDocument"_s, {u"and"_s, u"OpenDocument"_s}},
+        {"capitals checked", u"ODF and SMIL, NASA's \u00c5SA"_s, {u"ODF"_s, u"and"_s, u"SMIL"_s, u"\u00c5SA"_s}, true},
         {"addresses, paths and file names",
          u"see https://www.example.org/teh or mail teh@example.org at /srv/share, C:\\teh or budget.xls"_s,
          {u"see"_s, u"or"_s, u"mail"_s, u"at"_s, u"or"_s}},
         {"codes with digits", u"Xbox360 GR-2024-teh item 3b"_s, {u"item"_s}},
         {"prose", u"Teh first, then 'teh' (TEH) well-known etc. e.g. end"_s,
-         {u"Teh"_s, u"first"_s, u"then"_s, u"teh"_s, u"TEH"_s, u"well"_s, u"known"_s, u"etc"_s, u"end"_s}},
+         {u"Teh"_s, u"first"_s, u"then"_s, u"teh"_s, u"well"_s, u"known"_s, u"etc"_s, u"end"_s}},
     };
     for (const QString &format : {u"docx"_s, u"odt"_s}) {
         for (const Row &row : rows)
-            QTest::addRow("%s: %s", qPrintable(format), row.name) << format << row.text << row.lookedUp;
+            QTest::addRow("%s: %s", qPrintable(format), row.name) << format << row.text << row.lookedUp
+                                                                 << row.checkUppercase;
     }
 }
 
@@ -746,9 +1003,11 @@ void TestSpellCheckRun::onlyWordsOnTheirOwnAreLookedUp()
     QFETCH(QString, format);
     QFETCH(QString, text);
     QFETCH(QStringList, lookedUp);
+    QFETCH(bool, checkUppercase);
     test::ScriptedPrompts prompts;
     TestFrontEnd frontEnd;
     frontEnd.folder = m_outputs;
+    frontEnd.checkUppercase = checkUppercase;
     const QString document = m_inputs + u"/memo."_s + format;
     if (format == u"docx"_s) {
         test::writeDocx(document, {text});
@@ -815,6 +1074,145 @@ void TestSpellCheckRun::aSoftHyphenJoinsItsWord()
     const QString pieceNow = piece.outcome == Outcome::Replaced ? piece.correction : piece.word;
     QCOMPARE(bodyOf(m_outputs + u"/hyphen."_s + format),
              u"we re\u00adcieve it, we receive it, %1 and achie\u00adve"_s.arg(pieceNow));
+}
+
+void TestSpellCheckRun::eachTextInItsOwnLanguage_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("docx") << u"docx"_s;
+    QTest::newRow("odt") << u"odt"_s;
+}
+
+void TestSpellCheckRun::eachTextInItsOwnLanguage()
+{
+    QFETCH(QString, format);
+    // Only an English dictionary: the French paragraph has none, the code run is not to be checked,
+    // and "ODF" and "SMIL" are in capitals. Only the English typos change, and "teh" only where it
+    // is English.
+    useDictionary({"the", "tea", "ten", "report", "was", "good", "and"}, u"en_TEST"_s);
+    const QString english = u"Teh report was good."_s;
+    const QString french = u"Les enfants sont all\u00e9s \u00e0 la biblioth\u00e8que avec teh rapport."_s;
+    const QString code = u"sed awk teh"_s;
+    const QString capitals = u"ODF and SMIL teh."_s;
+    const QString document = m_inputs + u"/mixed."_s + format;
+    if (format == u"docx"_s) {
+        test::DocxFixture docx;
+        docx.styles = uR"(<w:docDefaults><w:rPrDefault><w:rPr><w:lang w:val="en-US"/></w:rPr></w:rPrDefault></w:docDefaults>
+<w:style w:type="paragraph" w:styleId="French"><w:rPr><w:lang w:val="fr-FR"/></w:rPr></w:style>
+<w:style w:type="character" w:styleId="Code"><w:rPr><w:noProof/></w:rPr></w:style>)"_s;
+        docx.rawBody = u"<w:p><w:r><w:t>%1</w:t></w:r></w:p><w:p><w:pPr><w:pStyle w:val=\"French\"/></w:pPr><w:r><w:t>%2</w:t>"
+                       "</w:r></w:p><w:p><w:r><w:rPr><w:rStyle w:val=\"Code\"/></w:rPr><w:t>%3</w:t></w:r></w:p>"
+                       "<w:p><w:r><w:t>%4</w:t></w:r></w:p>"_s.arg(english, french, code, capitals);
+        QVERIFY(docx.write(document));
+    } else {
+        test::OdtFixture odt;
+        odt.styles = uR"(<style:default-style style:family="paragraph"><style:text-properties fo:language="en" fo:country="US"/></style:default-style>
+<style:style style:name="French" style:family="paragraph"><style:text-properties fo:language="fr" fo:country="FR"/></style:style>
+<style:style style:name="Code" style:family="text"><style:text-properties fo:language="zxx" fo:country="none"/></style:style>)"_s;
+        odt.rawBody = u"<text:p>%1</text:p><text:p text:style-name=\"French\">%2</text:p><text:p><text:span "
+                      "text:style-name=\"Code\">%3</text:span></text:p><text:p>%4</text:p>"_s.arg(english, french, code,
+                                                                                                capitals);
+        QVERIFY(odt.write(document));
+    }
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {document};
+    const auto chosen = word::Speller::defaultSpeller();
+    frontEnd.dictionaries = std::make_shared<const word::LanguageDictionaries>(
+        chosen, QList<word::InstalledDictionary>{{chosen->language(), chosen->affPath(), chosen->dicPath()}});
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/mixed."_s + format),
+             QStringList({u"The report was good."_s, french, code, u"ODF and SMIL the."_s}).join(u'|'));
+    QStringList looked;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        looked << event.word;
+        QCOMPARE(event.language, chosen->language());
+    }
+    QCOMPARE(looked, (QStringList{u"Teh"_s, u"teh"_s}));
+    QCOMPARE(frontEnd.leftOut.size(), 1);
+    const word::LeftOutWords &leftOut = frontEnd.leftOut.constFirst();
+    QCOMPARE(leftOut.capitals, 2);
+    QCOMPARE(leftOut.doNotCheck, 3);
+    QCOMPARE(leftOut.noDictionary, (QMap<QString, int>{{u"fr-FR"_s, 10}}));
+    QVERIFY(frontEnd.statuses.contains(u"no dictionary for fr-FR: 10 words not checked"_s));
+}
+
+void TestSpellCheckRun::frenchAndGermanWithTheirDictionaries_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("typos");
+    const QString french = u"Les enfents sont all\u00e9s \u00e0 la biblioth\u00e8que avec le rapprot de l'\u00e9cole."_s;
+    const QString german = u"Das Ergebnis war \u00fcbrraschend, sie hat es geschriben."_s;
+    for (const QString &format : {u"docx"_s, u"odt"_s}) {
+        QTest::addRow("%s: French", qPrintable(format)) << format << u"fr-FR"_s << french
+                                                        << QStringList{u"enfents"_s, u"rapprot"_s};
+        QTest::addRow("%s: German", qPrintable(format)) << format << u"de-DE"_s << german
+                                                        << QStringList{u"\u00fcbrraschend"_s, u"geschriben"_s};
+    }
+}
+
+void TestSpellCheckRun::frenchAndGermanWithTheirDictionaries()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(QStringList, typos);
+    const QString code = QString(language).replace(u'-', u'_');
+    if (!QFileInfo::exists(u"/usr/share/hunspell/"_s + code + u".dic"_s))
+        QSKIP("The French and German dictionaries (hunspell-fr, hunspell-de-de) are needed");
+    // The document says its language in its defaults; the chosen dictionary is the English one.
+    const QString document = m_inputs + u"/lang."_s + format;
+    const QStringList parts = language.split(u'-');
+    if (format == u"docx"_s) {
+        test::DocxFixture docx;
+        docx.styles = u"<w:docDefaults><w:rPrDefault><w:rPr><w:lang w:val=\"%1\"/></w:rPr></w:rPrDefault></w:docDefaults>"_s
+                          .arg(language);
+        docx.paragraphs = {text};
+        QVERIFY(docx.write(document));
+    } else {
+        test::OdtFixture odt;
+        odt.styles = u"<style:default-style style:family=\"paragraph\"><style:text-properties fo:language=\"%1\" "
+                     "fo:country=\"%2\"/></style:default-style>"_s.arg(parts.at(0), parts.at(1));
+        odt.paragraphs = {text};
+        QVERIFY(odt.write(document));
+    }
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    // Each typo became a word the language's dictionary knows; every other word is as it was.
+    const auto dictionary = word::Speller::forLanguage(code);
+    const QString after = bodyOf(m_outputs + u"/lang."_s + format);
+    QStringList pattern;
+    for (const QString &piece : text.split(u' ')) {
+        QString escaped = QRegularExpression::escape(piece);
+        for (const QString &typo : typos)
+            escaped.replace(QRegularExpression::escape(typo), u"(\\w+)"_s);
+        pattern << escaped;
+    }
+    const QRegularExpression shape(QRegularExpression::anchoredPattern(pattern.join(u' ')),
+                                   QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = shape.match(after);
+    QVERIFY2(match.hasMatch(), qPrintable(after));
+    QCOMPARE(match.lastCapturedIndex(), typos.size());
+    for (int i = 1; i <= typos.size(); ++i) {
+        QVERIFY2(!typos.contains(match.captured(i)), qPrintable(after));
+        QVERIFY2(dictionary->isCorrect(match.captured(i)), qPrintable(match.captured(i)));
+    }
+    QStringList reported;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        reported << event.word;
+        QCOMPARE(event.language, code);
+    }
+    QCOMPARE(reported, typos);
 }
 
 void TestSpellCheckRun::splitSuggestionsAreNeverOffered_data()
@@ -910,6 +1308,7 @@ void TestSpellCheckRun::correctionTakesTheCaseOfEachPlace()
     TestFrontEnd frontEnd;
     frontEnd.folder = m_outputs;
     frontEnd.automatic = false;
+    frontEnd.checkUppercase = true; // "TEH" is asked about too
     frontEnd.documents = {makeDocument(u"case.docx"_s, {text})};
     // Change with the typed text at the first suspect word; the other two forms are asked about
     // separately and left.
@@ -968,6 +1367,7 @@ void TestSpellCheckRun::reportsOnlyPlacesReallyChanged()
     test::ScriptedPrompts prompts;
     TestFrontEnd frontEnd;
     frontEnd.folder = m_outputs;
+    frontEnd.checkUppercase = true; // "TEH" is looked up too
     frontEnd.documents = {makeDocument(u"places.docx"_s, {u"teh cat and teh dog"_s, u"TEH END"_s})};
 
     QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
@@ -993,6 +1393,7 @@ void TestSpellCheckRun::aWordRepeatedManyTimesIsReplacedOnce()
     test::ScriptedPrompts prompts;
     TestFrontEnd frontEnd;
     frontEnd.folder = m_outputs;
+    frontEnd.checkUppercase = true; // "TEH" is looked up too
     // 600 places of one typo in three case forms; the first replace-all changes them all.
     QStringList paragraphs;
     QStringList expected;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/WorkingCopy.h"
 
+#include "DocxFixture.h"
+#include "support/OdtFixture.h"
+
 #include "core/ErrorReport.h"
 
 #include <QDir>
@@ -58,14 +61,31 @@ void TestWorkingCopy::names_data()
     QTest::newRow("long name") << u"/docs/Quarterly report.docx"_s << u"/tmp/Quarterl.docx"_s;
     QTest::newRow("short name") << u"/docs/a.b.doc"_s << u"/tmp/a.b.doc"_s;
     QTest::newRow("exactly eight") << u"/docs/abcdefgh.odt"_s << u"/tmp/abcdefgh.odt"_s;
-    // Without a dot in the name the extension comes from the folder part.
-    QTest::newRow("no dot in name") << u"/docs.old/readme"_s << u"/tmp/readme.old/readme"_s;
+    // A dot in a folder's name is not the document's extension.
+    QTest::newRow("no dot in name, unknown format") << u"/docs.old/readme"_s << u"/tmp/readme"_s;
+    // A name without an extension gets its format's, from the document's first bytes.
+    QTest::newRow("Word document without extension") << u"docx:Quarterly report"_s << u"/tmp/Quarterl.docx"_s;
+    QTest::newRow("OpenDocument without extension") << u"odt:minutes"_s << u"/tmp/minutes.odt"_s;
+    QTest::newRow("RTF without extension") << u"rtf:memo"_s << u"/tmp/memo.rtf"_s;
+    QTest::newRow("text without extension") << u"txt:notes"_s << u"/tmp/notes"_s;
 }
 
 void TestWorkingCopy::names()
 {
     QFETCH(QString, document);
     QFETCH(QString, copy);
+    // "KIND:NAME" makes a file NAME of that kind first.
+    const QTemporaryDir dir;
+    if (document.contains(u':')) {
+        const QString kind = document.section(u':', 0, 0);
+        document = dir.filePath(document.section(u':', 1));
+        if (kind == u"docx"_s)
+            test::writeDocx(document, {u"text"_s});
+        else if (kind == u"odt"_s)
+            QVERIFY(test::OdtFixture{{u"text"_s}}.write(document));
+        else
+            writeFile(document, kind == u"rtf"_s ? "{\\rtf1 text}" : "plain text");
+    }
     QCOMPARE(WorkingCopyPath(u"/tmp"_s, document), copy);
 }
 
@@ -110,11 +130,11 @@ void TestWorkingCopy::copyIsExact()
     for (int i = 0; i < data.size(); ++i)
         data[i] = char(i * 7);
     writeFile(dir.filePath(u"doc.docx"_s), data);
-    const FileIdentity read = CopyToWorkingCopy(dir.filePath(u"doc.docx"_s), dir.filePath(u"copy.docx"_s));
+    const core::FileIdentity read = CopyToWorkingCopy(dir.filePath(u"doc.docx"_s), dir.filePath(u"copy.docx"_s));
     QCOMPARE(readFile(dir.filePath(u"copy.docx"_s)), data);
     // What the copy tells about the document it read is the document as it stands.
     QCOMPARE(read.size, data.size());
-    QVERIFY(FileIdentity::of(dir.filePath(u"doc.docx"_s)) == read);
+    QVERIFY(core::FileIdentity::of(dir.filePath(u"doc.docx"_s)) == read);
 }
 
 void TestWorkingCopy::copyRefusesWhatAlreadyStandsThere_data()
@@ -190,14 +210,14 @@ void TestWorkingCopy::identityTellsEveryChange()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"doc.docx"_s);
     writeFile(path, "first");
-    const std::optional<FileIdentity> first = FileIdentity::of(path);
+    const std::optional<core::FileIdentity> first = core::FileIdentity::of(path);
     QVERIFY(first);
-    QVERIFY(FileIdentity::of(path) == first);
+    QVERIFY(core::FileIdentity::of(path) == first);
 
     // The same length, written again in place: only the modification time tells.
     const timespec earlier[2] = {{1000000000, 1}, {1000000000, 1}};
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), earlier, 0), 0);
-    const std::optional<FileIdentity> touched = FileIdentity::of(path);
+    const std::optional<core::FileIdentity> touched = core::FileIdentity::of(path);
     QVERIFY(touched != first);
     QCOMPARE(touched->mtimeNs, 1000000000LL * 1000000000 + 1);
     QCOMPARE(touched->inode, first->inode);
@@ -205,10 +225,10 @@ void TestWorkingCopy::identityTellsEveryChange()
     // Another file renamed over it: another inode.
     writeFile(dir.filePath(u"other"_s), "first");
     QVERIFY(::rename(QFile::encodeName(dir.filePath(u"other"_s)).constData(), QFile::encodeName(path).constData()) == 0);
-    QVERIFY(FileIdentity::of(path)->inode != first->inode);
+    QVERIFY(core::FileIdentity::of(path)->inode != first->inode);
 
     QVERIFY(QFile::remove(path));
-    QVERIFY(!FileIdentity::of(path));
+    QVERIFY(!core::FileIdentity::of(path));
 }
 
 QTEST_MAIN(TestWorkingCopy)

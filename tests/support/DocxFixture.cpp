@@ -105,6 +105,7 @@ QByteArray DocxFixture::bytes() const
     QString body;
     for (const QString &p : paragraphs)
         body += paragraphXml(p);
+    body += rawBody;
     for (const QString &box : textBoxes) {
         body += QStringLiteral("<w:p><w:r><w:pict><v:shape style=\"width:100pt;height:40pt\"><v:textbox><w:txbxContent>%1"
                                "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>")
@@ -151,6 +152,16 @@ QByteArray DocxFixture::bytes() const
                           .arg(tag, wordNamespaces, paragraphXml(text))
                           .toUtf8()});
     };
+    if (!styles.isEmpty()) {
+        rels += QStringLiteral("<Relationship Id=\"rIdStyles\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                               "2006/relationships/styles\" Target=\"styles.xml\"/>");
+        overrides += QStringLiteral("<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+                                    "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>");
+        parts.append({QStringLiteral("word/styles.xml"),
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:styles %1>%2</w:styles>")
+                          .arg(wordNamespaces, styles)
+                          .toUtf8()});
+    }
     addHeaderFooter(QStringLiteral("header"), QStringLiteral("hdr"), header);
     addHeaderFooter(QStringLiteral("footer"), QStringLiteral("ftr"), footer);
     sectPr += QStringLiteral("</w:sectPr>");

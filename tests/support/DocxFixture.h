@@ -17,6 +17,8 @@ struct DocxFixture
     QString header;          // "" = no header
     QString footer;          // "" = no footer
     QStringList footnotes;   // one footnote per entry
+    QString rawBody;         // WordprocessingML added to the body after the paragraphs, as it is
+    QString styles;          // the content of a styles part's w:styles; "" = no styles part
 
     // The package's bytes (a stored zip).
     QByteArray bytes() const;

@@ -14,7 +14,8 @@ const QString odfNamespaces = QStringLiteral(
     "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
     "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.3\"");
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.3\"");
 
 QString paragraphXml(const QString &text)
 {
@@ -39,6 +40,7 @@ QByteArray OdtFixture::bytes() const
     QString body;
     for (const QString &p : paragraphs)
         body += paragraphXml(p);
+    body += rawBody;
     for (const QString &box : shapeBoxes) {
         body += QStringLiteral("<text:p><draw:custom-shape text:anchor-type=\"paragraph\" svg:width=\"4cm\" "
                                "svg:height=\"2cm\">%1<draw:enhanced-geometry draw:type=\"rectangle\" "
@@ -58,14 +60,18 @@ QByteArray OdtFixture::bytes() const
     masterPage += QStringLiteral("</style:master-page>");
 
     const QByteArray content =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content %1><office:body>"
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content %1>%3<office:body>"
                        "<office:text>%2</office:text></office:body></office:document-content>")
-            .arg(odfNamespaces, body)
+            .arg(odfNamespaces, body,
+                 automaticStyles.isEmpty() ? QString()
+                                           : QStringLiteral("<office:automatic-styles>%1</office:automatic-styles>")
+                                                 .arg(automaticStyles))
             .toUtf8();
-    const QByteArray styles =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles %1><office:master-styles>"
+    const QByteArray stylesPart =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles %1>%3<office:master-styles>"
                        "%2</office:master-styles></office:document-styles>")
-            .arg(odfNamespaces, masterPage)
+            .arg(odfNamespaces, masterPage,
+                 styles.isEmpty() ? QString() : QStringLiteral("<office:styles>%1</office:styles>").arg(styles))
             .toUtf8();
     const QByteArray manifest = QByteArrayLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -76,7 +82,7 @@ QByteArray OdtFixture::bytes() const
         "</manifest:manifest>");
     return StoredZip({{QStringLiteral("mimetype"), QByteArrayLiteral("application/vnd.oasis.opendocument.text")},
                       {QStringLiteral("content.xml"), content},
-                      {QStringLiteral("styles.xml"), styles},
+                      {QStringLiteral("styles.xml"), stylesPart},
                       {QStringLiteral("META-INF/manifest.xml"), manifest}});
 }
 

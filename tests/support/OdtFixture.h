@@ -17,6 +17,9 @@ struct OdtFixture
     QStringList frameBoxes;  // one draw:frame/draw:text-box per entry, anchored the same way
     QString header;          // "" = no header
     QString footer;          // "" = no footer
+    QString rawBody;         // text XML added to office:text after the paragraphs, as it is
+    QString automaticStyles; // the content of content.xml's office:automatic-styles
+    QString styles;          // the content of styles.xml's office:styles
 
     // The package's bytes ("mimetype" first; every entry stored).
     QByteArray bytes() const;

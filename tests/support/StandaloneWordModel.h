@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/TextMarks.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -50,12 +52,28 @@ inline QList<qsizetype> StandaloneWordStarts(const QString &text, const QString 
     return starts;
 }
 
-// text with every place where find stands on its own replaced by replacement (case not adjusted).
-inline QString StandaloneWordsReplaced(QString text, const QString &find, const QString &replacement)
+// Whether any character of the range lies in text marked "do not check" (for the word there), which
+// no replacement changes.
+inline bool InTextNotToCheck(const std::vector<orv::engine::MarkedSpan> &spans, qsizetype start,
+                             qsizetype length, QStringView word)
+{
+    for (const auto &span : spans) {
+        if (span.start < start + length && start < span.start + span.length && span.mark.appliedTo(word).noProof)
+            return true;
+    }
+    return false;
+}
+
+// text with every place where find stands on its own replaced by replacement (case not adjusted),
+// except in text that spans mark "do not check".
+inline QString StandaloneWordsReplaced(QString text, const QString &find, const QString &replacement,
+                                       const std::vector<orv::engine::MarkedSpan> &spans = {})
 {
     const QList<qsizetype> starts = StandaloneWordStarts(text, find);
-    for (auto it = starts.crbegin(); it != starts.crend(); ++it)
-        text.replace(*it, find.size(), replacement);
+    for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
+        if (!InTextNotToCheck(spans, *it, find.size(), QStringView(text).mid(*it, find.size())))
+            text.replace(*it, find.size(), replacement);
+    }
     return text;
 }
 

@@ -59,8 +59,9 @@ public:
     engine::Story *currentPageHeader() override { return hasHeaderAndFooter ? &header : nullptr; }
     engine::Story *currentPageFooter() override { return hasHeaderAndFooter ? &footer : nullptr; }
     bool isModified() const override { return false; }
-    void saveAs(const QString &path, Compression compression) override
+    void saveAs(const orv::core::SaveTarget &target, Compression compression) override
     {
+        const QString &path = target.path();
         if (path.contains(QLatin1String("unwritable")))
             throw orv::core::Failure(QStringLiteral("\"%1\" cannot be written: disk full").arg(path));
         savedTo.append(path);
@@ -81,11 +82,11 @@ public:
         opened.append(path);
         return next;
     }
-    void save(const QString &, const std::shared_ptr<engine::Document> &document, const QString &path,
+    void save(const QString &, const std::shared_ptr<engine::Document> &document, const orv::core::SaveTarget &target,
               engine::Document::Compression compression) override
     {
-        document->saveAs(path, compression);
-        savedPaths.append(path);
+        document->saveAs(target, compression);
+        savedPaths.append(target.path());
     }
     void discard(const QString &path, const std::shared_ptr<engine::Document> &) override { discarded.append(path); }
 };

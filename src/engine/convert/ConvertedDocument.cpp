@@ -124,11 +124,13 @@ bool ConvertedDocument::isModified() const
     return m_odf->isModified();
 }
 
-void ConvertedDocument::saveAs(const QString &path, Compression compression)
+void ConvertedDocument::saveAs(const core::SaveTarget &target, Compression compression)
 {
-    const QFileInfo target(path);
-    const bool inPlace = target.absoluteFilePath() == m_path
-        || (target.exists() && target.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath());
+    const QString &path = target.path();
+    const QFileInfo info(path);
+    const bool inPlace = !target.folder()
+        && (info.absoluteFilePath() == m_path
+            || (info.exists() && info.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath()));
     if (inPlace) {
         // In place: the OpenDocument copy is the live state; the file on disk stays as it was and the
         // cache entry, keyed by its unchanged stamp, stands for it.
@@ -142,7 +144,7 @@ void ConvertedDocument::saveAs(const QString &path, Compression compression)
     // Nothing was corrected: the file itself is the document, byte for byte. A trip through
     // LibreOffice would only rewrite it in LibreOffice's own way.
     if (!m_odf->isModified() && !Workspace::instance().isChanged(m_odfCopy)) {
-        writeFileAtomically(path, readDocumentFile(m_path));
+        writeFileAtomically(target, readDocumentFile(m_path));
         return;
     }
 
@@ -160,7 +162,7 @@ void ConvertedDocument::saveAs(const QString &path, Compression compression)
     QFile source(converted);
     if (!source.open(QIODevice::ReadOnly))
         failDocument(path, QStringLiteral("cannot save: the converted file cannot be read (%1)").arg(source.errorString()));
-    writeFileAtomically(path, source.readAll());
+    writeFileAtomically(target, source.readAll());
 }
 
 std::unique_ptr<Document> openLegacyDocument(const QString &path, const QByteArray &head)

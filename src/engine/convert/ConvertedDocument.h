@@ -33,7 +33,8 @@ public:
     bool isModified() const override;
     // Recorded in the OpenDocument copy; LibreOffice keeps the tracked changes when it writes the legacy format.
     void setRevision(std::optional<Revision> revision) override { m_odf->setRevision(std::move(revision)); }
-    void saveAs(const QString &path, Compression compression) override;
+    void setReplaceFilter(MarkFilter filter) override { m_odf->setReplaceFilter(std::move(filter)); }
+    void saveAs(const core::SaveTarget &target, Compression compression) override;
 
 private:
     ConvertedDocument(QString path, LegacyFormat format, QString odfCopy, std::unique_ptr<Document> odf);

@@ -186,7 +186,7 @@ Story &OdfDocument::mainStory()
 {
     if (!m_main)
         m_main = std::make_unique<OdfStory>(*m_content.names, officeText(), markChanged(m_content), m_revisions,
-                                            officeText());
+                                            officeText(), languagesOf(m_content));
     return *m_main;
 }
 
@@ -205,7 +205,8 @@ std::vector<Story *> OdfDocument::textBoxes()
                     continue;
                 if (OdfNames::is(child, n.textBox) || OdfNames::is(child, n.customShape))
                     stories.push_back(
-                        std::make_unique<OdfStory>(n, child, markChanged(m_content), m_revisions, officeText()));
+                        std::make_unique<OdfStory>(n, child, markChanged(m_content), m_revisions, officeText(),
+                                                   languagesOf(m_content)));
                 else if (OdfNames::is(child, n.trackedChanges) || OdfNames::is(child, n.note)
                          || OdfNames::is(child, n.annotation))
                     continue;
@@ -219,6 +220,18 @@ std::vector<Story *> OdfDocument::textBoxes()
     for (const auto &story : *m_textBoxes)
         boxes.push_back(story.get());
     return boxes;
+}
+
+OdfLanguages *OdfDocument::languagesOf(Part &part)
+{
+    std::unique_ptr<OdfLanguages> &languages = &part == &m_content ? m_contentLanguages : m_stylesLanguages;
+    if (!languages) {
+        const Part &styles = stylesPart();
+        languages = std::make_unique<OdfLanguages>(part.xml->root(), *part.names,
+                                                   styles.xml ? styles.xml->root() : pugi::xml_node(),
+                                                   styles.names.get(), m_marks);
+    }
+    return languages.get();
 }
 
 OdfDocument::Part &OdfDocument::stylesPart()
@@ -327,7 +340,8 @@ OdfStory *OdfDocument::pageStory(pugi::xml_node element, Part &part)
     const void *key = element.internal_object();
     if (const auto made = m_pageStories.find(key); made != m_pageStories.end())
         return made->second.get();
-    auto story = std::make_unique<OdfStory>(*part.names, element, markChanged(part), m_revisions, element);
+    auto story = std::make_unique<OdfStory>(*part.names, element, markChanged(part), m_revisions, element,
+                                            languagesOf(part));
     OdfStory *made = story.get();
     m_pageStories.emplace(key, std::move(story));
     return made;
@@ -359,7 +373,8 @@ void OdfDocument::addNotes(std::vector<PlacedStory> &out)
     for (const bool endnote : {false, true}) {
         int number = 0;
         for (const pugi::xml_node body : endnote ? endnotes : footnotes) {
-            m_notes.push_back(std::make_unique<OdfStory>(n, body, markChanged(m_content), m_revisions, officeText()));
+            m_notes.push_back(std::make_unique<OdfStory>(n, body, markChanged(m_content), m_revisions, officeText(),
+                                                         languagesOf(m_content)));
             const StoryPlace::Kind kind = endnote ? StoryPlace::Kind::Endnote : StoryPlace::Kind::Footnote;
             out.push_back({StoryPlace{kind, StoryPlace::Pages::Usual, ++number, {}}, m_notes.back().get()});
         }
@@ -454,10 +469,10 @@ void OdfDocument::setRevision(std::optional<Revision> revision)
     m_revisions.revision = std::move(revision);
 }
 
-void OdfDocument::saveAs(const QString &path, Compression compression)
+void OdfDocument::saveAs(const core::SaveTarget &target, Compression compression)
 {
     if (!m_package) {
-        writeFileAtomically(path, m_content.xml->serialized(), durabilityOf(compression));
+        writeFileAtomically(target, m_content.xml->serialized(), durabilityOf(compression));
         m_modified = false;
         return;
     }
@@ -469,7 +484,7 @@ void OdfDocument::saveAs(const QString &path, Compression compression)
         replacements.emplace(m_styles.xml->name(), m_styles.xml->serialized());
     const QByteArray bytes = m_package->rewritten(
         replacements, compression == Compression::Fast ? ZipPackage::Compression::Fast : ZipPackage::Compression::Full);
-    writeFileAtomically(path, bytes, durabilityOf(compression));
+    writeFileAtomically(target, bytes, durabilityOf(compression));
     m_modified = false;
 }
 

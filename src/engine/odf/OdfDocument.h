@@ -35,7 +35,8 @@ public:
     std::vector<PlacedStory> stories() override;
     bool isModified() const override { return m_modified; }
     void setRevision(std::optional<Revision> revision) override;
-    void saveAs(const QString &path, Compression compression) override;
+    void setReplaceFilter(MarkFilter filter) override { m_marks.setReplaceFilter(std::move(filter)); }
+    void saveAs(const core::SaveTarget &target, Compression compression) override;
 
 private:
     struct Part
@@ -51,6 +52,8 @@ private:
 
     // The part holding master pages and common styles (styles.xml, or the flat document).
     Part &stylesPart();
+    // The language marks of the stories kept in part (content.xml, or styles.xml for headers and footers).
+    OdfLanguages *languagesOf(Part &part);
     std::function<void()> markChanged(Part &part);
     pugi::xml_node officeText() const;
     void loadHeaderAndFooter();
@@ -70,6 +73,9 @@ private:
     Part m_styles; // unused for a flat document
     bool m_modified = false;
     OdfRevisions m_revisions{[this] { return takenIds(); }};
+    TextMarks m_marks;
+    std::unique_ptr<OdfLanguages> m_contentLanguages;
+    std::unique_ptr<OdfLanguages> m_stylesLanguages;
 
     std::unique_ptr<OdfStory> m_main;
     std::optional<std::vector<std::unique_ptr<OdfStory>>> m_textBoxes;

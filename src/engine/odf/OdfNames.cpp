@@ -18,6 +18,7 @@ OdfNames::OdfNames(pugi::xml_node root)
         {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", &m_style},
         {"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0", &m_svg},
         {"urn:oasis:names:tc:opendocument:xmlns:form:1.0", &m_form},
+        {"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0", &m_fo},
     };
     for (const pugi::xml_attribute attribute : root.attributes()) {
         const char *name = attribute.name();

@@ -28,6 +28,7 @@ public:
     std::string text(const char *local) const { return m_text + local; }
     std::string table(const char *local) const { return m_table + local; }
     std::string style(const char *local) const { return m_style + local; }
+    std::string fo(const char *local) const { return m_fo + local; }
 
     // Most used names, built once.
     std::string p, h, span, s, c, tab, lineBreak, list, table_, tableRow, tableCell, coveredCell, tableColumns,
@@ -39,7 +40,7 @@ public:
 
 private:
     std::string m_office = "office:", m_text = "text:", m_table = "table:", m_draw = "draw:", m_style = "style:",
-                m_svg = "svg:", m_form = "form:";
+                m_svg = "svg:", m_form = "form:", m_fo = "fo:";
 };
 
 } // namespace orv::engine::odf

@@ -8,10 +8,23 @@
 namespace orv::engine::odf {
 
 OdfStory::OdfStory(const OdfNames &names, pugi::xml_node container, std::function<void()> changed,
-                   OdfRevisions &revisions, pugi::xml_node holder)
-    : m_names(names), m_paragraphs(OdfStoryBuilder(names).build(container)), m_changed(std::move(changed)),
-      m_revisions(revisions), m_container(container), m_holder(holder)
+                   OdfRevisions &revisions, pugi::xml_node holder, OdfLanguages *languages)
+    : m_names(names), m_languages(languages), m_paragraphs(OdfStoryBuilder(names, languages).build(container)),
+      m_changed(std::move(changed)), m_revisions(revisions), m_container(container), m_holder(holder)
 {
+}
+
+std::vector<MarkedSpan> OdfStory::markedSpans() const
+{
+    std::vector<MarkedSpan> spans;
+    if (!m_languages)
+        return spans;
+    int offset = 0;
+    for (const CharMap &map : m_paragraphs) {
+        map.appendMarkedSpans(offset, spans, m_languages->marks());
+        offset += map.size();
+    }
+    return spans;
 }
 
 QString OdfStory::text() const
@@ -35,7 +48,8 @@ int OdfStory::replaceAll(const QString &find, const QString &replacement)
     const PieceChanged tidyPiece = [this](CharMap &map, int piece) { tidy(map, piece); };
     int count = 0;
     count += m_revisions.revision ? recordAll(find, replacement)
-                                  : replaceAllInParagraphs(m_paragraphs, m_index, find, replacement, tidyPiece);
+                                  : replaceAllInParagraphs(m_paragraphs, m_index, find, replacement, tidyPiece,
+                                                           m_languages ? &m_languages->marks() : nullptr);
     if (count > 0) {
         m_textValid = false;
         if (m_changed)
@@ -64,7 +78,8 @@ int OdfStory::recordAll(const QString &find, const QString &replacement)
         int count = 0;
         // From the last match to the first, so the earlier positions stay where they were found.
         for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-            if (!map.isEditable(it->start, it->length) || !replacer.canRecord(map, it->start, it->length))
+            if (!map.isEditable(it->start, it->length) || !replacer.canRecord(map, it->start, it->length)
+                || (m_languages && !map.isReplaceable(it->start, it->length, m_languages->marks())))
                 continue;
             replacer.record(map, it->start, it->length, adjustCase(map.text().mid(it->start, it->length), replacement));
             ++count;
@@ -72,7 +87,7 @@ int OdfStory::recordAll(const QString &find, const QString &replacement)
         if (count > 0) {
             // The replaced text is in the deletion record now and the correction in the paragraph:
             // read it again, so a later search sees what the word processor shows.
-            map = OdfStoryBuilder(m_names).rebuildParagraph(map);
+            map = OdfStoryBuilder(m_names, m_languages).rebuildParagraph(map);
             m_index.changed(m_paragraphs, paragraph);
             total += count;
         }

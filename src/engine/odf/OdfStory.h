@@ -4,6 +4,7 @@
 #include "engine/CharMap.h"
 #include "engine/ParagraphIndex.h"
 #include "engine/Document.h"
+#include "engine/odf/OdfLanguages.h"
 #include "engine/odf/OdfNames.h"
 #include "engine/odf/OdfTrackedChanges.h"
 
@@ -20,10 +21,12 @@ public:
     // container: the element whose paragraphs make the story. changed is called after a
     // replacement changed the XML. revisions: the document's tracked-change settings; holder: the
     // element whose tracked-changes list records this story's changes.
+    // languages, when given, marks the text with its languages and "do not check" marks.
     OdfStory(const OdfNames &names, pugi::xml_node container, std::function<void()> changed,
-             OdfRevisions &revisions, pugi::xml_node holder);
+             OdfRevisions &revisions, pugi::xml_node holder, OdfLanguages *languages = nullptr);
 
     QString text() const override;
+    std::vector<MarkedSpan> markedSpans() const override;
     int replaceAll(const QString &find, const QString &replacement) override;
 
 private:
@@ -31,6 +34,7 @@ private:
     int recordAll(const QString &find, const QString &replacement);
 
     const OdfNames &m_names;
+    OdfLanguages *m_languages;
     std::vector<CharMap> m_paragraphs;
     ParagraphIndex m_index;
     std::function<void()> m_changed;

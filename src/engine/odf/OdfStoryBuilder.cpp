@@ -77,6 +77,7 @@ CharMap OdfStoryBuilder::rebuildParagraph(const CharMap &old)
 {
     const CharMap::Piece &mark = old.pieces().back();
     CharMap map;
+    startParagraph(mark.node);
     inlineContent(mark.node, map);
     map.addFixed(mark.text, mark.node);
     return map;
@@ -99,7 +100,19 @@ void OdfStoryBuilder::blocks(pugi::xml_node container)
 
 void OdfStoryBuilder::paragraph(pugi::xml_node p)
 {
+    startParagraph(p);
     inlineContent(p, m_maps.beginParagraph(p));
+}
+
+void OdfStoryBuilder::startParagraph(pugi::xml_node p)
+{
+    if (m_languages)
+        m_properties = m_languages->paragraphProperties(p);
+}
+
+int OdfStoryBuilder::mark() const
+{
+    return m_languages ? m_languages->markOf(m_properties) : 0;
 }
 
 void OdfStoryBuilder::table(pugi::xml_node table)
@@ -137,7 +150,7 @@ void OdfStoryBuilder::inlineContent(pugi::xml_node parent, CharMap &map)
             if (isIndentation(child.value()))
                 map.addFixed(collapsedWhitespace(child.value()), child);
             else
-                map.addText(child);
+                map.addText(child, mark());
             continue;
         }
         if (child.type() != pugi::node_element || isOutsideStory(child, n))
@@ -149,8 +162,14 @@ void OdfStoryBuilder::inlineContent(pugi::xml_node parent, CharMap &map)
             map.addFixed(QStringLiteral("\t"), child);
         } else if (OdfNames::is(child, n.lineBreak)) {
             map.addFixed(QStringLiteral("\v"), child);
-        } else {
+        } else if (m_languages) {
+            // A span's style speaks for its text; what it leaves unset comes from around it.
+            const ProofingProperties around = m_properties;
+            m_properties = m_languages->innerProperties(child, around);
             inlineContent(child, map); // spans, links, fields' shown text, ruby bases, meta
+            m_properties = around;
+        } else {
+            inlineContent(child, map);
         }
     }
 }

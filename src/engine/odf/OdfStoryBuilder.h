@@ -3,6 +3,7 @@
 
 #include "engine/CharMap.h"
 #include "engine/StoryMaps.h"
+#include "engine/odf/OdfLanguages.h"
 #include "engine/odf/OdfNames.h"
 
 #include <vector>
@@ -19,10 +20,15 @@ namespace orv::engine::odf {
 // Each paragraph becomes one map ending in its mark: "\r", or "\r\a" for the last paragraph of a
 // table cell; each table row adds a map holding just its end mark "\r\a". text:s stands for its
 // spaces, text:tab for "\t", text:line-break for "\v"; all three are fixed pieces.
+//
+// With languages, every piece of text carries its language and "do not check" mark.
 class OdfStoryBuilder
 {
 public:
-    explicit OdfStoryBuilder(const OdfNames &names) : m_names(names) {}
+    explicit OdfStoryBuilder(const OdfNames &names, OdfLanguages *languages = nullptr)
+        : m_names(names), m_languages(languages)
+    {
+    }
 
     std::vector<CharMap> build(pugi::xml_node container);
     // The map of a paragraph of an earlier build read again from its XML, keeping its mark.
@@ -34,9 +40,13 @@ private:
     void table(pugi::xml_node table);
     void rows(pugi::xml_node parent);
     void inlineContent(pugi::xml_node parent, CharMap &map);
+    void startParagraph(pugi::xml_node p);
+    int mark() const;
 
     const OdfNames &m_names;
     StoryMaps m_maps;
+    OdfLanguages *m_languages = nullptr;
+    ProofingProperties m_properties; // those of the text being read
 };
 
 // The block-level elements that never hold story text.

@@ -32,10 +32,17 @@ void StoryBuilder::control(pugi::xml_node sdt, Walk &&walk)
 
 void StoryBuilder::addText(CharMap &map, pugi::xml_node text)
 {
+    const int mark = m_languages ? m_languages->markOfRun(m_run, m_paragraph, m_names) : 0;
     if (m_frozen > 0)
-        map.addFixed(QString::fromUtf8(text.value()), text);
+        map.addFixed(QString::fromUtf8(text.value()), text, mark);
     else
-        map.addText(text);
+        map.addText(text, mark);
+}
+
+void StoryBuilder::startParagraph(pugi::xml_node p)
+{
+    if (m_languages)
+        m_paragraph = m_languages->paragraphProperties(p, m_names);
 }
 
 CharMap StoryBuilder::rebuildParagraph(const CharMap &old)
@@ -43,6 +50,7 @@ CharMap StoryBuilder::rebuildParagraph(const CharMap &old)
     m_fields.clear();
     const CharMap::Piece &mark = old.pieces().back();
     CharMap map;
+    startParagraph(mark.node);
     inlineContent(mark.node, map);
     map.addFixed(mark.text, mark.node);
     return map;
@@ -81,6 +89,7 @@ void StoryBuilder::blocks(pugi::xml_node container)
             break;
         case Tag::OMathPara:
             // An equation between paragraphs is not valid markup, but keep its text if a writer put one there.
+            startParagraph(child);
             math(child, m_maps.beginParagraph(child));
             break;
         default:
@@ -92,6 +101,7 @@ void StoryBuilder::blocks(pugi::xml_node container)
 
 void StoryBuilder::paragraph(pugi::xml_node p)
 {
+    startParagraph(p);
     inlineContent(p, m_maps.beginParagraph(p));
 }
 
@@ -145,7 +155,9 @@ void StoryBuilder::inlineContent(pugi::xml_node parent, CharMap &map)
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         switch (n.tagOf(child)) {
         case Tag::R:
+            m_run = child;
             runContent(child, map);
+            m_run = {};
             break;
         case Tag::Hyperlink:
         case Tag::SmartTag:

@@ -3,6 +3,7 @@
 
 #include "engine/CharMap.h"
 #include "engine/StoryMaps.h"
+#include "engine/ooxml/WordLanguages.h"
 #include "engine/ooxml/WordNames.h"
 
 #include <functional>
@@ -23,14 +24,16 @@ namespace orv::engine::ooxml {
 //
 // The text of a content control that may not be edited (see DataBindings::editable) goes into the
 // maps as fixed pieces whose node is the text node: it reads as usual, and no replacement touches it.
+//
+// With languages, every piece of text carries its language and "do not check" mark.
 class StoryBuilder
 {
 public:
     // Whether the text of a content control (w:sdt) may be edited; every control may when empty.
     using ControlCheck = std::function<bool(pugi::xml_node sdt)>;
 
-    explicit StoryBuilder(const WordNames &names, ControlCheck editable = {})
-        : m_names(names), m_editable(std::move(editable))
+    explicit StoryBuilder(const WordNames &names, ControlCheck editable = {}, WordLanguages *languages = nullptr)
+        : m_names(names), m_editable(std::move(editable)), m_languages(languages)
     {
     }
 
@@ -48,6 +51,7 @@ private:
     void math(pugi::xml_node node, CharMap &map);
     void addFixed(CharMap &map, const QString &text, pugi::xml_node element);
     void addText(CharMap &map, pugi::xml_node text);
+    void startParagraph(pugi::xml_node p);
     bool inFieldCode() const;
     // Runs walk on the content of the control sdt, frozen when the control may not be edited.
     template<typename Walk>
@@ -59,6 +63,9 @@ private:
     std::vector<bool> m_fields;
     ControlCheck m_editable;
     int m_frozen = 0; // controls entered whose text may not be edited
+    WordLanguages *m_languages = nullptr;
+    ProofingProperties m_paragraph; // what the open paragraph gives its runs
+    pugi::xml_node m_run;           // the run being read, if any
 };
 
 // The first mc:Choice of an mc:AlternateContent: one branch is read, never both.

@@ -110,7 +110,9 @@ WordDocument::WordDocument(OpcPackage package, QString mainPartName, QString for
     if (names.isStrict())
         m_formatName += QStringLiteral(", Strict Open XML");
 
-    m_main = std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{body}, changeTracker(main), &m_bindings, m_ids);
+    loadLanguages();
+    m_main = std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{body}, changeTracker(main), &m_bindings,
+                                         m_ids, m_languages.get());
     collectTextBoxes(body, main);
 
     // The first page shows the first section's header and footer.
@@ -131,6 +133,25 @@ WordDocument::WordDocument(OpcPackage package, QString mainPartName, QString for
 const QString &WordDocument::documentName() const
 {
     return m_package.documentName();
+}
+
+void WordDocument::loadLanguages()
+{
+    // The styles part holds the document defaults and the styles that mark languages and text not
+    // to check. A document without one (or with one that cannot be read) still has its runs' marks.
+    const Part *styles = nullptr;
+    for (const OpcPackage::Relationship &rel : m_package.relationships(m_mainPartName)) {
+        if (rel.external || !rel.type.endsWith(QLatin1String("/styles")) || !m_package.hasPart(rel.target))
+            continue;
+        try {
+            styles = &loadPart(rel.target);
+        } catch (const core::Failure &) {
+            styles = nullptr;
+        }
+        break;
+    }
+    const pugi::xml_node root = styles ? styles->xml->root() : pugi::xml_node();
+    m_languages = std::make_unique<WordLanguages>(root, styles ? styles->names.get() : nullptr, m_marks);
 }
 
 WordDocument::Part &WordDocument::loadPart(const QString &partName)
@@ -188,20 +209,20 @@ void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
                 // Nothing in the chosen branch: text boxes that exist only as the fallback count.
                 for (const pugi::xml_node box : fallback)
                     m_textBoxes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{box},
-                                                                      changeTracker(part), &m_bindings, m_ids));
+                                                                      changeTracker(part), &m_bindings, m_ids, m_languages.get()));
                 continue;
             }
             for (size_t i = 0; i < chosen.size(); ++i) {
                 std::vector<pugi::xml_node> copies{chosen[i]};
                 if (chosen.size() == fallback.size())
                     copies.push_back(fallback[i]);
-                m_textBoxes.push_back(std::make_unique<WordStory>(names, copies, changeTracker(part), &m_bindings, m_ids));
+                m_textBoxes.push_back(std::make_unique<WordStory>(names, copies, changeTracker(part), &m_bindings, m_ids, m_languages.get()));
             }
             continue;
         }
         if (tag == WordNames::Tag::TxbxContent)
             m_textBoxes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{child},
-                                                              changeTracker(part), &m_bindings, m_ids));
+                                                              changeTracker(part), &m_bindings, m_ids, m_languages.get()));
         collectTextBoxes(child, part);
     }
 }
@@ -263,7 +284,7 @@ WordStory *WordDocument::partStory(const QString &partName)
     if (!part)
         part = &loadPart(partName);
     auto story = std::make_unique<WordStory>(*part->names, std::vector<pugi::xml_node>{part->xml->root()},
-                                             changeTracker(*part), &m_bindings, m_ids);
+                                             changeTracker(*part), &m_bindings, m_ids, m_languages.get());
     WordStory *made = story.get();
     m_partStories.emplace(entry, std::move(story));
     return made;
@@ -327,7 +348,8 @@ void WordDocument::addNotes(bool footnotes, std::vector<PlacedStory> &out)
         if (note == notes.end())
             continue;
         m_notes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{note->second},
-                                                      changeTracker(*part), &m_bindings, m_ids));
+                                                      changeTracker(*part), &m_bindings, m_ids,
+                                                      m_languages.get()));
         const StoryPlace::Kind kind = footnotes ? StoryPlace::Kind::Footnote : StoryPlace::Kind::Endnote;
         out.push_back({StoryPlace{kind, StoryPlace::Pages::Usual, ++number, {}}, m_notes.back().get()});
     }
@@ -383,7 +405,7 @@ void WordDocument::setRevision(std::optional<Revision> revision)
     m_ids.revision = std::move(revision);
 }
 
-void WordDocument::saveAs(const QString &path, Compression compression)
+void WordDocument::saveAs(const core::SaveTarget &target, Compression compression)
 {
     std::map<QString, QByteArray> replacements;
     for (const auto &part : m_parts) {
@@ -394,7 +416,7 @@ void WordDocument::saveAs(const QString &path, Compression compression)
     const ZipPackage::Compression method =
         compression == Compression::Fast ? ZipPackage::Compression::Store : ZipPackage::Compression::Full;
     writeFileAtomically(
-        path,
+        target,
         [&](QIODevice &device) {
             m_package.zip().rewriteTo(std::move(replacements), method, [&device](const char *data, qint64 size) {
                 return device.write(data, size) == size;

@@ -34,7 +34,8 @@ public:
     std::vector<PlacedStory> stories() override;
     bool isModified() const override { return m_modified; }
     void setRevision(std::optional<Revision> revision) override;
-    void saveAs(const QString &path, Compression compression) override;
+    void setReplaceFilter(MarkFilter filter) override { m_marks.setReplaceFilter(std::move(filter)); }
+    void saveAs(const core::SaveTarget &target, Compression compression) override;
 
 private:
     struct Part
@@ -48,6 +49,7 @@ private:
     WordDocument(OpcPackage package, QString mainPartName, QString formatName);
     const QString &documentName() const;
     Part &loadPart(const QString &partName);
+    void loadLanguages();
     void collectTextBoxes(pugi::xml_node node, Part &part);
     // The sections' properties in document order (the body's own last).
     std::vector<pugi::xml_node> sections() const;
@@ -66,6 +68,8 @@ private:
     QString m_formatName;
     std::vector<std::unique_ptr<Part>> m_parts;
     RevisionIds m_ids{[this] { return firstFreeRevisionId(); }};
+    TextMarks m_marks;
+    std::unique_ptr<WordLanguages> m_languages;
     std::unique_ptr<WordStory> m_main;
     std::vector<std::unique_ptr<WordStory>> m_textBoxes;
     std::map<QString, std::unique_ptr<WordStory>> m_partStories; // by package entry

@@ -21,13 +21,13 @@ bool isFrozen(const CharMap::Piece &piece)
 } // namespace
 
 WordStory::WordStory(const WordNames &names, const std::vector<pugi::xml_node> &containers,
-                     std::function<void()> changed, DataBindings *bindings, RevisionIds &ids)
-    : m_names(names), m_changed(std::move(changed)), m_ids(ids), m_bindings(bindings)
+                     std::function<void()> changed, DataBindings *bindings, RevisionIds &ids, WordLanguages *languages)
+    : m_names(names), m_changed(std::move(changed)), m_ids(ids), m_languages(languages), m_bindings(bindings)
 {
     if (bindings)
         m_editable = [bindings, &names](pugi::xml_node sdt) { return bindings->editable(sdt, names); };
     for (const pugi::xml_node container : containers) {
-        StoryBuilder builder(names, m_editable);
+        StoryBuilder builder(names, m_editable, languages);
         m_copies.push_back(builder.build(container));
     }
     m_indexes.resize(m_copies.size());
@@ -67,6 +67,19 @@ void WordStory::noteBoundControl(pugi::xml_node node)
     }
 }
 
+std::vector<MarkedSpan> WordStory::markedSpans() const
+{
+    std::vector<MarkedSpan> spans;
+    if (!m_languages || m_copies.empty())
+        return spans;
+    int offset = 0;
+    for (const CharMap &map : m_copies.front()) {
+        map.appendMarkedSpans(offset, spans, m_languages->marks());
+        offset += map.size();
+    }
+    return spans;
+}
+
 QString WordStory::text() const
 {
     if (!m_textValid) {
@@ -98,7 +111,8 @@ int WordStory::replaceAll(const QString &find, const QString &replacement)
     for (size_t copy = 0; copy < m_copies.size(); ++copy) {
         const int count = m_ids.revision
                               ? recordAll(m_copies[copy], m_indexes[copy], find, replacement)
-                              : replaceAllInParagraphs(m_copies[copy], m_indexes[copy], find, replacement, tidyPiece);
+                              : replaceAllInParagraphs(m_copies[copy], m_indexes[copy], find, replacement, tidyPiece,
+                                                       m_languages ? &m_languages->marks() : nullptr);
         if (copy == 0)
             total = count;
         if (count > 0) {
@@ -131,7 +145,8 @@ int WordStory::recordAll(std::vector<CharMap> &maps, ParagraphIndex &index, cons
         int count = 0;
         // From the last match to the first, so the earlier positions stay where they were found.
         for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-            if (!map.isEditable(it->start, it->length) || !replacer.canRecord(map, it->start, it->length))
+            if (!map.isEditable(it->start, it->length) || !replacer.canRecord(map, it->start, it->length)
+                || (m_languages && !map.isReplaceable(it->start, it->length, m_languages->marks())))
                 continue;
             if (m_bindings)
                 noteBoundControl(map.piece(map.pieceAt(it->start)).node);
@@ -141,7 +156,7 @@ int WordStory::recordAll(std::vector<CharMap> &maps, ParagraphIndex &index, cons
         if (count > 0) {
             // The replaced text is deleted text now and the correction inserted text: read the
             // paragraph again, so a later search sees what the word processor shows.
-            StoryBuilder builder(m_names, m_editable);
+            StoryBuilder builder(m_names, m_editable, m_languages);
             map = builder.rebuildParagraph(map);
             index.changed(maps, paragraph);
             total += count;

@@ -24,10 +24,12 @@ public:
     // containers: the block containers of the copies (first is the one read). changed is called
     // after a replacement changed the XML. bindings, when given, says which content controls may
     // be corrected and takes the new text of bound ones. ids: the document's tracked-change settings.
+    // languages, when given, marks the text with its languages and "do not check" marks.
     WordStory(const WordNames &names, const std::vector<pugi::xml_node> &containers, std::function<void()> changed,
-              DataBindings *bindings, RevisionIds &ids);
+              DataBindings *bindings, RevisionIds &ids, WordLanguages *languages = nullptr);
 
     QString text() const override;
+    std::vector<MarkedSpan> markedSpans() const override;
     int replaceAll(const QString &find, const QString &replacement) override;
     int skippedInBoundControls() const override { return m_skipped; }
 
@@ -45,6 +47,7 @@ private:
     std::vector<ParagraphIndex> m_indexes; // one per copy
     std::function<void()> m_changed;
     RevisionIds &m_ids;
+    WordLanguages *m_languages;
     mutable QString m_text;
     mutable bool m_textValid = false;
     DataBindings *m_bindings = nullptr;

@@ -338,7 +338,7 @@ void Form1::loadDictionaryChoice()
         ui->Combo1->addItem(word::DictionaryDisplayName(dictionary.code), dictionary.code);
     ui->Combo1->view()->setMinimumWidth(ui->Combo1->view()->sizeHintForColumn(0) + 24);
     const word::DictionaryChoice choice = word::ChooseDictionary(
-        core::GetSetting(QStringLiteral("Dictionary"), word::DefaultDictionaryCode()), installed);
+        core::GetSetting(QStringLiteral("Dictionary"), word::LocaleDictionaryCode()), installed);
     ui->Combo1->setCurrentIndex(ui->Combo1->findData(choice.code));
     ui->Combo1->setToolTip(ui->Combo1->currentText());
     if (!choice.note.isEmpty())

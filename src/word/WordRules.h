@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// What the scan counts as a word, and the rules a word processor's proofing applies before it asks
+// a dictionary.
+namespace orv::word {
+
+// Cuts a text into runs of letters of any script. A combining mark that follows a letter belongs to
+// its run, so "café" written with a separate accent is one run, as it is with a precomposed one.
+class LetterRuns
+{
+public:
+    explicit LetterRuns(QStringView text) : m_text(text) {}
+
+    // Whether the character that starts at position (a whole surrogate pair counts as one) joins a
+    // run of letters: a letter always, a combining mark only after one. width receives its length.
+    bool continuesRun(qsizetype position, bool inRun, qsizetype &width) const;
+
+private:
+    QStringView m_text;
+};
+
+// Whether every letter of word is a capital and at least one is: "ODF", "SMIL", "NASA", "ÅSA".
+// Word processors leave such words alone by default.
+bool IsAllCapitals(QStringView word);
+
+// word with its accents taken off: decomposed, combining marks dropped, composed again ("Zürich" gives
+// "Zurich", "Ångström" gives "Angstrom", "Straße" stays). word itself when it has none.
+QString WithoutAccents(const QString &word);
+
+} // namespace orv::word
