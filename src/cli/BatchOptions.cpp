@@ -12,6 +12,24 @@ QString ShortUsage()
                           "Try 'orvanite-batch --help' for more information.\n");
 }
 
+std::optional<qint64> ParseSize(const QString &text)
+{
+    QString number = text.trimmed().toUpper();
+    if (number.endsWith(u'B') && number.size() > 1 && !number.at(number.size() - 2).isDigit())
+        number.chop(1); // "4GB" as "4G"
+    static const QString units = QStringLiteral("KMGT");
+    double factor = 1;
+    if (!number.isEmpty() && units.contains(number.back())) {
+        factor = double(qint64(1) << (10 * (units.indexOf(number.back()) + 1)));
+        number.chop(1);
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || value < 0 || value * factor > 9e18)
+        return std::nullopt;
+    return qint64(value * factor);
+}
+
 ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs)
 {
     ParsedCommandLine result;
@@ -83,8 +101,15 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                                     QStringLiteral("The author of the tracked changes (default: the \"Author\" "
                                                    "setting, else Orvanite)."),
                                     QStringLiteral("NAME"));
+    const QCommandLineOption memoryLimit(
+        QStringLiteral("memory-limit"),
+        QStringLiteral("The memory the documents checked at once may take together, such as 4G or 512M (default: half of "
+                       "the machine's memory). A document that would need more than is left waits and is checked "
+                       "alone; one that needs more than SIZE on its own, or than the 1 GiB any document may take, "
+                       "fails."),
+        QStringLiteral("SIZE"));
     parser.addOptions({help, version, output, inPlace, ext, lang, words, noUserWords, report, dryRun, jobs, quiet, shard, cache, noCache,
-                       trackChanges, author});
+                       trackChanges, author, memoryLimit});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -165,6 +190,14 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
                               .arg(core::describeCodeAt(options.author, bad)));
     if (parser.isSet(author) && !options.trackChanges)
         return usageError(QStringLiteral("--author goes with --track-changes."));
+
+    if (parser.isSet(memoryLimit)) {
+        const std::optional<qint64> size = ParseSize(parser.value(memoryLimit));
+        if (!size || *size < (qint64(1) << 20))
+            return usageError(QStringLiteral("--memory-limit needs a size of at least 1M, such as 4G or 512M, not \"%1\".")
+                                  .arg(parser.value(memoryLimit)));
+        options.memoryLimit = *size;
+    }
 
     options.dryRun = parser.isSet(dryRun);
     options.quiet = parser.isSet(quiet);

@@ -7,6 +7,7 @@
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
 #include "core/ProcessFolders.h"
+#include "engine/MemoryBudget.h"
 #include "engine/convert/Workspace.h"
 #include "run/WorkingCopy.h"
 #include "run/TrackChangesSettings.h"
@@ -221,6 +222,9 @@ int BatchRun::execute()
     const QString workingFolderPrefix = QStringLiteral("orvanite-batch");
     core::RemoveStaleProcessFolders(tempFolder, workingFolderPrefix);
     engine::convert::Workspace::removeStaleFolders();
+    // One memory limit for every document checked at once, not one per document.
+    engine::MemoryPool memory(m_options.memoryLimit > 0 ? m_options.memoryLimit
+                                                             : engine::MemoryPool::halfOfTheMachine());
     std::vector<std::unique_ptr<QTemporaryDir>> workingFolders;
     std::vector<std::unique_ptr<BatchWorker>> workers;
     QStringList folderPaths;
@@ -234,7 +238,7 @@ int BatchRun::execute()
         }
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
-            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author}));
+            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.trackChanges, author, &memory}));
         workingFolders.push_back(std::move(folder));
     }
 

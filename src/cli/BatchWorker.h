@@ -3,6 +3,7 @@
 #include "cli/SuspectWordReport.h"
 #include "run/RunInterfaces.h"
 #include "core/MousePointer.h"
+#include "engine/MemoryBudget.h"
 
 #include <QList>
 #include <QString>
@@ -51,6 +52,8 @@ struct WorkerSettings
     bool dryRun = false;
     bool trackChanges = false;
     QString author;        // of the tracked changes
+    // The memory all workers' documents share; none: each document is held to its own limit only.
+    engine::MemoryPool *memory = nullptr;
 };
 
 // One worker: checks documents from the queue one after another with its own SpellCheckRun (and so
@@ -76,6 +79,7 @@ public:
     bool automaticCorrection() const override { return true; }
     bool trackChanges() const override { return m_settings.trackChanges; }
     QString revisionAuthor() const override { return m_settings.author; }
+    bool stopRequested() const override;
     // DocumentSource: the one document being checked.
     int count() const override { return 1; }
     QString entryText(int position) const override;
@@ -88,6 +92,8 @@ public:
 
 private:
     void checkOne(int position);
+    // One pass of the run over the document, into a fresh result.
+    void runOnce();
     void forgetWorkingCopy(const QString &document) const;
 
     BatchQueue &m_queue;

@@ -43,6 +43,9 @@ public:
     // accept or reject in the word processor. Read once per document.
     virtual bool trackChanges() const { return false; }
     virtual QString revisionAuthor() const { return defaultRevisionAuthor(); }
+    // True once the front end wants the run to stop: the document being checked is left at its
+    // current word, with no output, and no other is started. Read for every word.
+    virtual bool stopRequested() const { return false; }
 
     static QString defaultRevisionAuthor() { return QStringLiteral("Orvanite"); }
 };

@@ -50,6 +50,23 @@ bool replacesTheDocument(const QString &outputPath, OutputChoice choice, const Q
     return target && own && target->device == own->device && target->inode == own->inode;
 }
 
+// Why a replace-all recording tracked changes left places alone, for the report.
+QString leftAloneText(const word::SkippedPlaces &skipped)
+{
+    QStringList places;
+    if (skipped.insertions > 0)
+        places << QStringLiteral("inside a tracked insertion");
+    if (skipped.fields > 0)
+        places << QStringLiteral("in a field or in text bound to data, where no tracked change can be recorded");
+    return places.join(QStringLiteral("; "));
+}
+
+void leftAloneForRevisions(SuspectWordEvent &event, const word::SkippedPlaces &skipped)
+{
+    event.outcome = SuspectWordEvent::Outcome::LeftAlone;
+    event.reason = leftAloneText(skipped);
+}
+
 bool isAsciiLetter(QChar ch)
 {
     const char16_t code = ch.unicode();
@@ -72,7 +89,8 @@ public:
 
     // CorrectionsFailed: checked to the end, but a correction could not be written to the working
     // copy (a full temporary folder, say), so the copy does not hold what the run reported.
-    enum class Outcome { Checked, Cancelled, Unreadable, CorrectionsFailed };
+    // Stopped: the front end asked the run to stop (see RunOptions::stopRequested).
+    enum class Outcome { Checked, Cancelled, Stopped, Unreadable, CorrectionsFailed };
 
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
 
@@ -115,8 +133,14 @@ private:
     // later occurrences here were handled by it.
     QHash<QString, SuspectWordEvent::Outcome> m_changeAllHere;
     // The replace-alls that went through in this document (the word case-folded, then the
-    // correction's lower form): the same one again would find nothing left to change.
-    QSet<QString> m_replacedHere;
+    // correction's lower form), with what they did: the same one again would find nothing left to
+    // change.
+    struct ReplaceAllDone
+    {
+        int placesChanged = 0;
+        word::SkippedPlaces skipped;
+    };
+    QHash<QString, ReplaceAllDone> m_replacedHere;
 };
 
 SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
@@ -163,6 +187,8 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
             continue;
         if (strWord.isEmpty()) // [166]
             continue;
+        if (m_frontEnd.options.stopRequested())
+            return Outcome::Stopped;
         if (words.isOnItsOwn(wordStart, j - wordStart) && !checkWord(strWord, wordStart, j - wordStart))
             return Outcome::Cancelled;
         strWord.clear(); // [238]
@@ -311,27 +337,36 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     // The first one changed every place; running it again would search the whole document and
     // change none.
     const QString done = engine::foldCase(strWord) + QChar(0) + lowerForm;
-    if (m_replacedHere.contains(done)) {
+    if (const auto first = m_replacedHere.constFind(done); first != m_replacedHere.constEnd()) {
         event.places = 0;
         event.outcome = SuspectWordEvent::Outcome::NotFound;
+        // A word the first replace-all could only leave alone is left alone here too.
+        if (first->placesChanged == 0 && first->skipped.insertions + first->skipped.fields > 0)
+            leftAloneForRevisions(event, first->skipped);
         notify(event);
         return;
     }
     int places = 0;
-    int skipped = 0;
+    word::SkippedPlaces skipped;
     const bool applied = m_trap.run(line, [&] {
         places = word::ReplaceInDocument(m_tempCopyPath, strWord, lowerForm, m_revision, &skipped);
     });
     event.places = places;
     if (applied)
-        m_replacedHere.insert(done);
-    event.boundSkipped = skipped;
+        m_replacedHere.insert(done, ReplaceAllDone{places, skipped});
+    event.boundSkipped = skipped.boundControls;
     if (!applied)
         event.outcome = SuspectWordEvent::Outcome::ReplaceFailed;
-    else if (skipped > 0)
+    else if (skipped.boundControls > 0)
         event.outcome = SuspectWordEvent::Outcome::BoundSkipped;
     else
         event.outcome = places > 0 ? SuspectWordEvent::Outcome::Replaced : SuspectWordEvent::Outcome::NotFound;
+    if (applied && skipped.insertions + skipped.fields > 0) {
+        if (places == 0 && skipped.boundControls == 0)
+            leftAloneForRevisions(event, skipped);
+        else
+            event.reason = leftAloneText(skipped);
+    }
     m_correctionFailed = m_correctionFailed || !applied;
     notify(event);
 }
@@ -497,6 +532,11 @@ SpellCheckRun::Result SpellCheckRun::execute()
         const Scan::Outcome outcome = scan.checkDocument(path, tempCopyPath); // [144]-[240]
         if (outcome == Scan::Outcome::Cancelled) { // [242]
             finish(DocumentEvent::Outcome::Cancelled);
+            break;
+        }
+        if (outcome == Scan::Outcome::Stopped) {
+            finish(DocumentEvent::Outcome::Cancelled,
+                   QStringLiteral("Interrupted before it was checked to the end; nothing was written."));
             break;
         }
         if (outcome == Scan::Outcome::Unreadable) {

@@ -49,7 +49,7 @@ QString ReadDocumentText(const QString &strPath)
 }
 
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
-                      const std::optional<engine::Revision> &revision, int *boundSkipped)
+                      const std::optional<engine::Revision> &revision, SkippedPlaces *skipped)
 {
     int places = 0;
     const std::unique_ptr<WordApplication> word = WordApplication::create();
@@ -93,8 +93,8 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
 
     // The changes stay in memory as the working copy's document; SaveDocumentAs writes them, once.
     word->ActiveDocument().HoldChanges();
-    if (boundSkipped)
-        *boundSkipped = word->boundControlsSkipped();
+    if (skipped)
+        *skipped = SkippedPlaces{word->boundControlsSkipped(), word->insertionsSkipped(), word->fieldsSkipped()};
     word->Quit();
     return places;
 }

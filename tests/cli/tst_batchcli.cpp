@@ -122,6 +122,8 @@ private slots:
     void dryRunWritesNoDocument();
     void inPlaceReplacesEachOriginalAtomically();
     void sameOutputsForOneAndFourJobs();
+    void documentsShareOneMemoryLimit_data();
+    void documentsShareOneMemoryLimit();
     void brokenDocumentAmongGoodOnes_data();
     void brokenDocumentAmongGoodOnes();
     void linkLoopsInTheTreeListEachDocumentOnce();
@@ -130,7 +132,7 @@ private slots:
     void twoDocumentsForOneOutputFile();
     void mixedFormatsAreAllCorrected();
     void memoChangesOnlyAtTheTypos();
-    void interruptStopsAfterTheCurrentDocuments();
+    void interruptStopsTheCurrentDocumentsAtTheirStep();
     void sharesSplitTheDocuments();
     void sameOutputsWithAndWithoutTheCache();
     void twoRunsShareOneCache();
@@ -292,6 +294,8 @@ void TestBatchCli::usageErrors_data()
     QTest::newRow("author with a control character")
         << QStringList{u"--track-changes"_s, u"--author"_s, u"Ann\u0001"_s, u"--in-place"_s, u"IN"_s}
         << u"--author holds the character U+0001"_s;
+    QTest::newRow("memory limit not a size") << QStringList{u"--memory-limit"_s, u"lots"_s, u"--in-place"_s, u"IN"_s}
+                                             << u"--memory-limit needs a size"_s;
 }
 
 void TestBatchCli::usageErrors()
@@ -451,6 +455,40 @@ void TestBatchCli::sameOutputsForOneAndFourJobs()
     QCOMPARE(outputs[1], outputs[0]);
     QVERIFY(!reports[0].isEmpty());
     QCOMPARE(reports[1], reports[0]);
+}
+
+void TestBatchCli::documentsShareOneMemoryLimit_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("fits"); // whether one document alone fits in the limit
+    // Each document takes some 30 MB (its text times what a story costs): two do not fit in 50 MB
+    // at once, so the second one waits and is checked alone; neither fits in 12 MB.
+    QTest::newRow("room for one at a time") << u"50M"_s << true;
+    QTest::newRow("room for none") << u"12M"_s << false;
+}
+
+void TestBatchCli::documentsShareOneMemoryLimit()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, fits);
+    const QString filler = u"All is well and the day is long. "_s.repeated(1000);
+    QStringList paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs << filler;
+    paragraphs << u"I hav a frend."_s;
+    for (const QString &name : {u"a.docx"_s, u"b.docx"_s, u"c.docx"_s})
+        QVERIFY(!makeDocument(name, paragraphs).isEmpty());
+
+    const BatchResult result = runBatch({u"--jobs"_s, u"3"_s, u"--memory-limit"_s, limit, u"--output"_s, m_out, m_in});
+    if (fits) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        for (const QString &name : {u"a.docx"_s, u"b.docx"_s, u"c.docx"_s})
+            QVERIFY(body(m_out + u'/' + name).endsWith(u"I have a friend.\r"_s));
+    } else {
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err.count(u"the documents checked at once may take"_s), 3);
+        QCOMPARE(fileNames(m_out), QStringList());
+    }
 }
 
 void TestBatchCli::brokenDocumentAmongGoodOnes_data()
@@ -674,7 +712,7 @@ QByteArray TestBatchCli::waitUntilSecondDocumentIsUnderWay(QProcess &process, co
     return err;
 }
 
-void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
+void TestBatchCli::interruptStopsTheCurrentDocumentsAtTheirStep()
 {
     // The second document is long, so the interrupt arrives while it is being checked. (A word
     // repeated in a document costs one replace-all, so the length is in the lookups and the read.)
@@ -699,10 +737,12 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1); // not every document was checked
     QVERIFY2(err.contains("Interrupted: 8 of 10 documents were not checked."), err.constData());
-    // The document being checked was finished and saved whole; the rest were not started.
-    QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s, u"a1.docx"_s}));
+    // The document being checked stopped at its current step, without an output; the rest were
+    // not started.
+    QVERIFY2(err.contains("a1.docx: Interrupted before it was checked to the end; nothing was written."),
+             err.constData());
+    QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s}));
     QCOMPARE(body(m_out + u"/a0.docx"_s), u"I have a friend.\r"_s);
-    QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(100000));
     QCOMPARE(snapshot(m_in), originals);
     // cleanup() checks that no working copy was left behind.
 }
