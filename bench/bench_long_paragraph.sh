@@ -29,13 +29,13 @@ column() { tr ' ' '\n' | grep -v '^$' | cut -d: -f"$1" | tr '\n' ' '; }
 
 python3 "$here/make_batch_corpus.py" "$work/one" --count 1 --words "$words" --paragraphs 1 >/dev/null
 python3 "$here/make_batch_corpus.py" "$work/many" --count 1 --words "$words" --paragraphs 8000 >/dev/null
-batch() { "$build/bin/orvanite-batch" -q --jobs 1 --cache "$work/cache.sqlite" --output "$work/out" "$@"; }
+batch=("$build/bin/orvanite-batch" -q --jobs 1 --cache "$work/cache.sqlite" --output "$work/out")
 # The same misspellings in both: one run fills the cache for all.
-batch "$work/many" >/dev/null 2>&1 || true
+"${batch[@]}" "$work/many" >/dev/null 2>&1 || true
 one= many=
 for ((i = 0; i < runs; i++)); do
-  timed many batch "$work/many"
-  timed one batch "$work/one"
+  timed many "${batch[@]}" "$work/many"
+  timed one "${batch[@]}" "$work/one"
 done
 for name in many one; do
   wall=$(echo "${!name}" | column 1 | median)

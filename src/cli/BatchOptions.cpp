@@ -14,6 +14,24 @@ QString ShortUsage()
                           "Try 'orvanite-batch --help' for more information.\n");
 }
 
+std::optional<qint64> ParseSize(const QString &text)
+{
+    QString number = text.trimmed().toUpper();
+    if (number.endsWith(u'B') && number.size() > 1 && !number.at(number.size() - 2).isDigit())
+        number.chop(1); // "4GB" as "4G"
+    static const QString units = QStringLiteral("KMGT");
+    double factor = 1;
+    if (!number.isEmpty() && units.contains(number.back())) {
+        factor = double(qint64(1) << (10 * (units.indexOf(number.back()) + 1)));
+        number.chop(1);
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || value < 0 || value * factor > 9e18)
+        return std::nullopt;
+    return qint64(value * factor);
+}
+
 ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs)
 {
     ParsedCommandLine result;
@@ -123,9 +141,16 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
     const QCommandLineOption ignoreLanguageMarks(QStringLiteral("ignore-language-marks"),
                                                  QStringLiteral("Checks all text with the --lang dictionary, whatever "
                                                                 "language it is marked with."));
+    const QCommandLineOption memoryLimit(
+        QStringLiteral("memory-limit"),
+        QStringLiteral("The memory the documents checked at once may take together, such as 4G or 512M (default: half of "
+                       "the machine's memory). A document that would need more than is left waits and is checked "
+                       "alone; one that needs more than SIZE on its own, or than the 1 GiB any document may take, "
+                       "fails."),
+        QStringLiteral("SIZE"));
     parser.addOptions({help, version, listDictionaries, output, inPlace, overwrite, ext, lang, words, noUserWords, report, resume,
                        filesFrom, nul, dryRun, jobs, quiet, shard, cache, noCache, trackChanges, author,
-                       checkUppercase, ignoreLanguageMarks});
+                       checkUppercase, ignoreLanguageMarks, memoryLimit});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Documents and folders to check."),
                                  QStringLiteral("PATH..."));
     result.helpText = parser.helpText();
@@ -231,6 +256,14 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments, int defaultJobs
 
     options.checkUppercase = parser.isSet(checkUppercase);
     options.ignoreLanguageMarks = parser.isSet(ignoreLanguageMarks);
+    if (parser.isSet(memoryLimit)) {
+        const std::optional<qint64> size = ParseSize(parser.value(memoryLimit));
+        if (!size || *size < (qint64(1) << 20))
+            return usageError(QStringLiteral("--memory-limit needs a size of at least 1M, such as 4G or 512M, not \"%1\".")
+                                  .arg(parser.value(memoryLimit)));
+        options.memoryLimit = *size;
+    }
+
     options.dryRun = parser.isSet(dryRun);
     options.quiet = parser.isSet(quiet);
     result.action = ParsedCommandLine::Action::Run;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orv::cli {
 
 // What one command line asks for.
@@ -38,7 +40,12 @@ struct BatchOptions
     QString author;      // --author; "" takes the "Author" setting
     bool checkUppercase = false; // --check-uppercase: words in capitals are looked up too
     bool ignoreLanguageMarks = false; // --ignore-language-marks: all text takes the one dictionary
+    qint64 memoryLimit = 0; // --memory-limit in bytes; 0: half of the machine's memory
 };
+
+// A size such as "512M", "4G", "1.5G" or "1000000" (bytes; K, M, G and T count in 1024s), or
+// nothing when it is not one.
+std::optional<qint64> ParseSize(const QString &text);
 
 // The outcome of reading a command line.
 struct ParsedCommandLine

@@ -12,6 +12,7 @@
 #include "core/FileIdentity.h"
 #include "core/ProcessFolders.h"
 #include "core/SaveLeftovers.h"
+#include "engine/MemoryBudget.h"
 #include "engine/convert/Workspace.h"
 #include "run/WorkingCopy.h"
 #include "run/TrackChangesSettings.h"
@@ -321,6 +322,9 @@ int BatchRun::execute()
     const QString workingFolderPrefix = QStringLiteral("orvanite-batch");
     core::RemoveStaleProcessFolders(tempFolder, workingFolderPrefix);
     engine::convert::Workspace::removeStaleFolders();
+    // One memory limit for every document checked at once, not one per document.
+    engine::MemoryPool memory(m_options.memoryLimit > 0 ? m_options.memoryLimit
+                                                             : engine::MemoryPool::halfOfTheMachine());
     std::vector<std::unique_ptr<QTemporaryDir>> workingFolders;
     std::vector<std::unique_ptr<BatchWorker>> workers;
     const auto leftovers = std::make_shared<core::LeftoverSweep>();
@@ -336,7 +340,7 @@ int BatchRun::execute()
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
             queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.overwrite, m_options.trackChanges,
-                                          author, m_options.checkUppercase, dictionaries, leftovers}));
+                                          author, m_options.checkUppercase, dictionaries, leftovers, &memory}));
         workingFolders.push_back(std::move(folder));
     }
 

@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 namespace orv::cli {
 
 BatchQueue::BatchQueue(QStringList documents, QStringList trees)
@@ -47,6 +49,11 @@ run::OutputChoice BatchWorker::outputChoice() const
     return m_settings.outputFolder.isEmpty() ? run::OutputChoice::OriginalFolder : run::OutputChoice::ChosenFolder;
 }
 
+bool BatchWorker::stopRequested() const
+{
+    return InterruptRequested();
+}
+
 QString BatchWorker::entryText(int position) const
 {
     if (position != 1)
@@ -67,16 +74,16 @@ void BatchWorker::work()
         if (m_result)
             m_result->failures.append(description);
     });
+    std::optional<engine::MemoryPoolScope> memory;
+    if (m_settings.memory)
+        memory.emplace(*m_settings.memory);
     for (int position = m_queue.take(); position >= 0; position = m_queue.take())
         checkOne(position);
 }
 
-void BatchWorker::checkOne(int position)
+void BatchWorker::runOnce()
 {
-    m_document = m_queue.documents().at(position);
-    m_tree = m_queue.tree(position);
-    m_result = &m_queue.result(position);
-
+    *m_result = DocumentResult();
     run::SpellCheckRun spellCheckRun(run::SpellCheckRun::FrontEnd{
         *this, *this, *this, *this, nullptr, this, m_settings.workingFolder, !m_settings.dryRun,
         m_settings.dictionaries, m_settings.leftovers});
@@ -88,7 +95,30 @@ void BatchWorker::checkOne(int position)
                                       : QStringLiteral("The document was not checked."));
     }
     m_result->ok = m_result->ok && m_result->failures.isEmpty();
+    // Its parsed document goes, and with it the memory it took.
     forgetWorkingCopy(m_document);
+}
+
+void BatchWorker::checkOne(int position)
+{
+    m_document = m_queue.documents().at(position);
+    m_tree = m_queue.tree(position);
+    m_result = &m_queue.result(position);
+
+    engine::MemoryPool *const memory = m_settings.memory;
+    if (memory) {
+        memory->begin();
+        engine::MemoryPool::resetRefusedOnThisThread();
+    }
+    runOnce();
+    // The memory the other documents held was missing: nothing was written, so the document is
+    // checked again once it can have all of it.
+    if (memory && !m_result->ok && engine::MemoryPool::refusedOnThisThread()) {
+        memory->runAlone();
+        runOnce();
+    }
+    if (memory)
+        memory->end();
 
     const bool ok = m_result->ok;
     QString cause;

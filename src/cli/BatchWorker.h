@@ -4,6 +4,7 @@
 #include "cli/SuspectWordReport.h"
 #include "run/RunInterfaces.h"
 #include "core/MousePointer.h"
+#include "engine/MemoryBudget.h"
 
 #include <QList>
 #include <QString>
@@ -78,6 +79,8 @@ struct WorkerSettings
     // The run's dictionaries per language, shared by every worker.
     std::shared_ptr<const word::LanguageDictionaries> dictionaries;
     std::shared_ptr<core::LeftoverSweep> leftovers; // shared by all workers: each folder is cleared once
+    // The memory all workers' documents share; none: each document is held to its own limit only.
+    engine::MemoryPool *memory = nullptr;
 };
 
 // One worker: checks documents from the queue one after another with its own SpellCheckRun (and so
@@ -105,6 +108,7 @@ public:
     QString revisionAuthor() const override { return m_settings.author; }
     bool ignoreUppercase() const override { return !m_settings.checkUppercase; }
     bool replaceExistingOutputs() const override { return m_settings.overwrite; }
+    bool stopRequested() const override;
     // DocumentSource: the one document being checked.
     int count() const override { return 1; }
     QString entryText(int position) const override;
@@ -119,6 +123,8 @@ public:
 
 private:
     void checkOne(int position);
+    // One pass of the run over the document, into a fresh result.
+    void runOnce();
     void forgetWorkingCopy(const QString &document) const;
 
     BatchQueue &m_queue;

@@ -7,9 +7,10 @@ namespace orv::cli {
 
 // How orvanite-batch stops.
 //
-// Ctrl-C (SIGINT): the first one asks the workers to stop after the document each of them is
-// checking, so that finished documents keep their output and the working folders are removed; a
-// second one ends the program at once (the signal's default action).
+// Ctrl-C (SIGINT): the first one asks the workers to stop at the current step of the document each
+// of them is checking (a document stopped half way gets no output), so that finished documents
+// keep their output and the working folders are removed; a second one ends the program at once
+// (the signal's default action).
 //
 // SIGTERM (timeout, systemd, a cluster scheduler): stops at once. The documents in progress are
 // abandoned with no output and their originals untouched: a save under way ends first (see

@@ -155,6 +155,9 @@ ReportRow ReportRow::fromEvent(const run::SuspectWordEvent &event)
                                     "(a correction there would be undone when Word opens the document)")
                          .arg(count);
     }
+    if (event.outcome != Outcome::LeftAlone && !event.reason.isEmpty())
+        row.reason += (row.reason.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("places left alone: ")
+            + event.reason;
     return row;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/FindReplace.h"
 #include "engine/XmlPart.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace orv::engine {
@@ -15,7 +16,7 @@ void CharMap::addText(pugi::xml_node textNode, int mark)
     piece.text = nodeText(textNode.value());
     piece.editable = true;
     piece.mark = mark;
-    // The per-character index is built when first asked for: most paragraphs never are.
+    // The index of piece starts is built when first asked for: most paragraphs never are.
     m_indexValid = false;
     m_foldedValid = false;
     m_text += piece.text;
@@ -60,16 +61,12 @@ void CharMap::reindex() const
 {
     if (m_indexValid)
         return;
-    m_pieceOfChar.clear();
-    m_pieceOfChar.reserve(size_t(m_text.size()));
     m_pieceStart.clear();
     m_pieceStart.reserve(m_pieces.size());
     int position = 0;
-    for (size_t i = 0; i < m_pieces.size(); ++i) {
+    for (const Piece &piece : m_pieces) {
         m_pieceStart.push_back(position);
-        const qsizetype length = m_pieces[i].text.size();
-        m_pieceOfChar.insert(m_pieceOfChar.end(), size_t(length), int(i));
-        position += int(length);
+        position += int(piece.text.size());
     }
     m_indexValid = true;
 }
@@ -86,7 +83,11 @@ const QString &CharMap::foldedText() const
 int CharMap::pieceAt(int position) const
 {
     reindex();
-    return m_pieceOfChar.at(size_t(position));
+    assert(position >= 0 && position < size());
+    // The last piece that starts at or before position; an empty piece shares its start with the
+    // next one, so the piece found is never empty.
+    const auto after = std::upper_bound(m_pieceStart.cbegin(), m_pieceStart.cend(), position);
+    return int(after - m_pieceStart.cbegin()) - 1;
 }
 
 int CharMap::pieceStart(int piece) const
@@ -99,9 +100,11 @@ bool CharMap::isEditable(int start, int length) const
 {
     if (start < 0 || length < 0 || start + length > size())
         return false;
-    reindex();
-    for (int i = start; i < start + length; ++i) {
-        if (!m_pieces[size_t(m_pieceOfChar[size_t(i)])].editable)
+    if (length == 0)
+        return true;
+    const int last = pieceAt(start + length - 1);
+    for (int p = pieceAt(start); p <= last; ++p) {
+        if (!m_pieces[size_t(p)].editable && !m_pieces[size_t(p)].text.isEmpty())
             return false;
     }
     return true;
@@ -109,9 +112,8 @@ bool CharMap::isEditable(int start, int length) const
 
 std::vector<CharMap::Share> CharMap::shares(int start, int length) const
 {
-    reindex();
-    const int first = m_pieceOfChar[size_t(start)];
-    const int last = m_pieceOfChar[size_t(start + length - 1)];
+    const int first = pieceAt(start);
+    const int last = pieceAt(start + length - 1);
     std::vector<Share> result;
     for (int p = first; p <= last; ++p) {
         const int pieceBegin = m_pieceStart[size_t(p)];
@@ -128,7 +130,6 @@ std::vector<int> CharMap::replace(int start, int length, const QString &replacem
     assert(length > 0 && isEditable(start, length));
     const std::vector<Share> parts = shares(start, length);
     const int first = parts.front().piece;
-    const int last = parts.back().piece;
     std::vector<int> changed;
     for (const Share &share : parts) {
         Piece &piece = m_pieces[size_t(share.piece)];
@@ -137,11 +138,14 @@ std::vector<int> CharMap::replace(int start, int length, const QString &replacem
         changed.push_back(share.piece);
     }
     m_text.replace(start, length, replacement);
-    m_foldedValid = false;
-    // Pieces before the range keep their positions, so edits made from the end backwards stay valid;
-    // the index after the range is rebuilt when next asked for.
-    if (replacement.size() != length || first != last)
-        m_indexValid = false;
+    if (m_foldedValid)
+        m_folded.replace(start, length, foldCase(replacement)); // folding keeps every position
+    // The pieces up to the first changed one keep their starts; the others move by what changed.
+    int position = m_pieceStart[size_t(first)];
+    for (size_t p = size_t(first); p < m_pieces.size(); ++p) {
+        m_pieceStart[p] = position;
+        position += int(m_pieces[p].text.size());
+    }
     return changed;
 }
 

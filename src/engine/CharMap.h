@@ -79,12 +79,14 @@ private:
 
     std::vector<Piece> m_pieces;
     QString m_text;
+    // Kept up to date by replace(), so that a paragraph is folded once however often it is edited.
     mutable QString m_folded;
     mutable bool m_foldedValid = false;
-    // One entry per character of m_text: the index of its piece. Rebuilt after edits, on demand.
-    mutable std::vector<int> m_pieceOfChar;
+    // Where each piece starts in m_text, built when first asked for and kept up to date by
+    // replace(): a piece is found by a binary search, and an edit costs the pieces after it, never
+    // the characters, so many edits of one long paragraph stay cheap.
     mutable std::vector<int> m_pieceStart;
-    mutable bool m_indexValid = true;
+    mutable bool m_indexValid = false;
 };
 
 } // namespace orv::engine

@@ -50,6 +50,14 @@ public:
     // text is bound to data that cannot be resolved (a correction there would be undone, or would
     // part the text from its data).
     virtual int skippedInBoundControls() const { return 0; }
+
+    // With a revision set: how many matches the last replaceAll left alone because a tracked change
+    // cannot be recorded there. Inside someone's tracked insertion a deletion would have to be
+    // nested in it; in a field's result (the field would be broken, or its result recomputed) or
+    // in a content control's text bound to data (the data would take the marked-up text) no word
+    // processor shows a revision as one.
+    virtual int skippedInInsertions() const { return 0; }
+    virtual int skippedInFields() const { return 0; }
 };
 
 class Document

@@ -23,12 +23,10 @@ bool isAsciiLetters(const QString &text)
 
 } // namespace
 
-void ParagraphIndex::add(const CharMap &map, int paragraph)
+void ParagraphIndex::add(const QString &text, const QString &folded, int paragraph)
 {
     // Runs are judged on the text itself (folding can turn a mark into a letter), and listed
     // folded: folding keeps every position.
-    const QString &text = map.text();
-    const QString &folded = map.foldedText();
     const qsizetype n = text.size();
     qsizetype start = -1;
     for (qsizetype i = 0; i <= n; ++i) {
@@ -54,7 +52,7 @@ std::vector<int> ParagraphIndex::candidates(const std::vector<CharMap> &maps, co
     }
     if (!m_built) {
         for (size_t i = 0; i < maps.size(); ++i)
-            add(maps[i], int(i));
+            add(maps[i].text(), maps[i].foldedText(), int(i));
         m_built = true;
     }
     std::vector<int> found = m_paragraphsOf.value(foldCase(find));
@@ -64,10 +62,14 @@ std::vector<int> ParagraphIndex::candidates(const std::vector<CharMap> &maps, co
     return found;
 }
 
-void ParagraphIndex::changed(const std::vector<CharMap> &maps, int paragraph)
+void ParagraphIndex::replaced(int paragraph, const QString &replacement)
 {
-    if (m_built)
-        add(maps[size_t(paragraph)], paragraph);
+    if (!m_built)
+        return;
+    // adjustCase gives the replacement as it is, in capitals, or with a capital first letter; the
+    // last folds like the first unless a capital letter folds to another letter.
+    for (const QString &form : {replacement, replacement.toUpper(), adjustCase(QStringLiteral("Aa"), replacement)})
+        add(form, foldCase(form), paragraph);
 }
 
 int replaceAllInParagraphs(std::vector<CharMap> &maps, ParagraphIndex &index, const QString &find,
@@ -78,7 +80,7 @@ int replaceAllInParagraphs(std::vector<CharMap> &maps, ParagraphIndex &index, co
         const int replaced = replaceAllInMap(maps[size_t(paragraph)], find, replacement, pieceChanged, marks);
         if (replaced > 0) {
             count += replaced;
-            index.changed(maps, paragraph);
+            index.replaced(paragraph, replacement);
         }
     }
     return count;

@@ -55,6 +55,9 @@ public:
     // Whether a file that already stands in the output folder under a document's name may be
     // replaced; when not, that document fails with the reason. Never a symbolic link.
     virtual bool replaceExistingOutputs() const { return true; }
+    // True once the front end wants the run to stop: the document being checked is left at its
+    // current word, with no output, and no other is started. Read for every word.
+    virtual bool stopRequested() const { return false; }
 
     static QString defaultRevisionAuthor() { return QStringLiteral("Orvanite"); }
 };

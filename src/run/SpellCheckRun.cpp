@@ -72,6 +72,23 @@ private:
     std::shared_ptr<const OpenFolder> m_chosen;
 };
 
+// Why a replace-all recording tracked changes left places alone, for the report.
+QString leftAloneText(const word::SkippedPlaces &skipped)
+{
+    QStringList places;
+    if (skipped.insertions > 0)
+        places << QStringLiteral("inside a tracked insertion");
+    if (skipped.fields > 0)
+        places << QStringLiteral("in a field or in text bound to data, where no tracked change can be recorded");
+    return places.join(QStringLiteral("; "));
+}
+
+void leftAloneForRevisions(SuspectWordEvent &event, const word::SkippedPlaces &skipped)
+{
+    event.outcome = SuspectWordEvent::Outcome::LeftAlone;
+    event.reason = leftAloneText(skipped);
+}
+
 } // namespace
 
 // The scan of one working copy and the state that lives for one run.
@@ -89,7 +106,8 @@ public:
 
     // CorrectionsFailed: checked to the end, but a correction could not be written to the working
     // copy (a full temporary folder, say), so the copy does not hold what the run reported.
-    enum class Outcome { Checked, Cancelled, Unreadable, CorrectionsFailed };
+    // Stopped: the front end asked the run to stop (see RunOptions::stopRequested).
+    enum class Outcome { Checked, Cancelled, Stopped, Unreadable, CorrectionsFailed };
 
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
     void setDictionaries(std::shared_ptr<const word::LanguageDictionaries> dictionaries)
@@ -98,8 +116,9 @@ public:
     }
 
 private:
-    // Checks the words of one story; false when the user cancelled the run.
-    bool checkStory(const QString &strText, word::LanguageLookup *languages);
+    // Checks the words of one story: Checked when it went through to its end, else Cancelled or
+    // Stopped.
+    Outcome checkStory(const QString &strText, word::LanguageLookup *languages);
     // Returns false when the user cancelled the run at this word, which takes the characters
     // [wordStart, wordStart + lengthInText) of the story's text (longer than the word when soft
     // hyphens were left out of it).
@@ -148,8 +167,14 @@ private:
     // later occurrences here were handled by it.
     QHash<QString, SuspectWordEvent::Outcome> m_changeAllHere;
     // The replace-alls that went through in this document (the word case-folded, then the
-    // correction's lower form): the same one again would find nothing left to change.
-    QSet<QString> m_replacedHere;
+    // correction's lower form), with what they did: the same one again would find nothing left to
+    // change.
+    struct ReplaceAllDone
+    {
+        int placesChanged = 0;
+        word::SkippedPlaces skipped;
+    };
+    QHash<QString, ReplaceAllDone> m_replacedHere;
     std::shared_ptr<const word::LanguageDictionaries> m_dictionaries; // none: the instance's own only
     std::shared_ptr<const word::Speller> m_speller; // the dictionary of the word being checked
     QString m_language;                               // and its name
@@ -187,14 +212,16 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
         std::optional<word::LanguageLookup> languages;
         if (m_dictionaries)
             languages.emplace(std::move(story.marks), *m_dictionaries);
-        if (!checkStory(story.text, languages ? &*languages : nullptr))
-            return Outcome::Cancelled;
+        if (const Outcome stopped = checkStory(story.text, languages ? &*languages : nullptr);
+            stopped != Outcome::Checked)
+            return stopped;
     }
     tellLeftOut();
     return m_correctionFailed ? Outcome::CorrectionsFailed : Outcome::Checked;
 }
 
-bool SpellCheckRun::Scan::checkStory(const QString &strText, word::LanguageLookup *languages)
+SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkStory(const QString &strText,
+                                                             word::LanguageLookup *languages)
 {
     m_text = strText;
     // Only a run of letters (any script) that is a word on its own is looked up; the pieces of
@@ -225,6 +252,8 @@ bool SpellCheckRun::Scan::checkStory(const QString &strText, word::LanguageLooku
             continue;
         if (strWord.isEmpty()) // [166]
             continue;
+        if (m_frontEnd.options.stopRequested())
+            return Outcome::Stopped;
         const qsizetype wordEnd = j - width;
         if (words.isOnItsOwn(wordStart, wordEnd - wordStart)) {
             const word::LanguageLookup::Verdict verdict = languages ? languages->at(wordStart, strWord)
@@ -238,13 +267,13 @@ bool SpellCheckRun::Scan::checkStory(const QString &strText, word::LanguageLooku
             } else {
                 m_speller = verdict.speller;
                 if (!checkWord(strWord, wordStart, wordEnd - wordStart))
-                    return false;
+                    return Outcome::Cancelled;
             }
         }
         strWord.clear(); // [238]
     }
     // [240] Letters at the very end, with nothing after them, are not looked up.
-    return true;
+    return Outcome::Checked;
 }
 
 void SpellCheckRun::Scan::tellLeftOut()
@@ -432,15 +461,17 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     // The first one changed every place; running it again would search the whole document and
     // change none.
     const QString done = inLanguage(engine::foldCase(strWord)) + QChar(0) + lowerForm;
-    if (m_replacedHere.contains(done)) {
+    if (const auto first = m_replacedHere.constFind(done); first != m_replacedHere.constEnd()) {
         event.places = 0;
         event.outcome = SuspectWordEvent::Outcome::NotFound;
+        // A word the first replace-all could only leave alone is left alone here too.
+        if (first->placesChanged == 0 && first->skipped.insertions + first->skipped.fields > 0)
+            leftAloneForRevisions(event, first->skipped);
         notify(event);
         return;
     }
     int places = 0;
-    int skipped = 0;
-    // Only places in the word's own language change, never text marked "do not check".
+    word::SkippedPlaces skipped;
     engine::MarkFilter sameLanguage;
     if (m_dictionaries) {
         const word::Speller *speller = m_speller ? m_speller.get() : m_dictionaries->chosen().get();
@@ -453,14 +484,20 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     });
     event.places = places;
     if (applied)
-        m_replacedHere.insert(done);
-    event.boundSkipped = skipped;
+        m_replacedHere.insert(done, ReplaceAllDone{places, skipped});
+    event.boundSkipped = skipped.boundControls;
     if (!applied)
         event.outcome = SuspectWordEvent::Outcome::ReplaceFailed;
-    else if (skipped > 0)
+    else if (skipped.boundControls > 0)
         event.outcome = SuspectWordEvent::Outcome::BoundSkipped;
     else
         event.outcome = places > 0 ? SuspectWordEvent::Outcome::Replaced : SuspectWordEvent::Outcome::NotFound;
+    if (applied && skipped.insertions + skipped.fields > 0) {
+        if (places == 0 && skipped.boundControls == 0)
+            leftAloneForRevisions(event, skipped);
+        else
+            event.reason = leftAloneText(skipped);
+    }
     m_correctionFailed = m_correctionFailed || !applied;
     notify(event);
 }
@@ -657,6 +694,11 @@ SpellCheckRun::Result SpellCheckRun::execute()
         const Scan::Outcome outcome = scan.checkDocument(path, tempCopyPath); // [144]-[240]
         if (outcome == Scan::Outcome::Cancelled) { // [242]
             finish(DocumentEvent::Outcome::Cancelled);
+            break;
+        }
+        if (outcome == Scan::Outcome::Stopped) {
+            finish(DocumentEvent::Outcome::Cancelled,
+                   QStringLiteral("Interrupted before it was checked to the end; nothing was written."));
             break;
         }
         if (outcome == Scan::Outcome::Unreadable) {

@@ -81,7 +81,7 @@ std::vector<engine::MarkedSpan> ReadDocumentMarks(const QString &strPath)
 }
 
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
-                      const std::optional<engine::Revision> &revision, int *boundSkipped,
+                      const std::optional<engine::Revision> &revision, SkippedPlaces *skipped,
                       const engine::MarkFilter &where)
 {
     int places = 0;
@@ -127,7 +127,7 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
     view.setType(previousViewType);
 
     // The stories the object model does not reach: footnotes, endnotes, the other headers and footers.
-    int skippedElsewhere = 0;
+    SkippedPlaces elsewhere;
     if (engine::Document *document = word->ActiveDocument().engineDocument()) {
         std::vector<engine::Story *> reached{&document->mainStory(), document->currentPageHeader(),
                                              document->currentPageFooter()};
@@ -137,14 +137,19 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
             if (std::find(reached.begin(), reached.end(), placed.story) != reached.end())
                 continue;
             places += placed.story->replaceAll(strFind, strReplace);
-            skippedElsewhere += placed.story->skippedInBoundControls();
+            elsewhere.boundControls += placed.story->skippedInBoundControls();
+            elsewhere.insertions += placed.story->skippedInInsertions();
+            elsewhere.fields += placed.story->skippedInFields();
         }
     }
 
     // The changes stay in memory as the working copy's document; SaveDocumentAs writes them, once.
     word->ActiveDocument().HoldChanges();
-    if (boundSkipped)
-        *boundSkipped = word->boundControlsSkipped() + skippedElsewhere;
+    if (skipped) {
+        *skipped = SkippedPlaces{word->boundControlsSkipped() + elsewhere.boundControls,
+                                 word->insertionsSkipped() + elsewhere.insertions,
+                                 word->fieldsSkipped() + elsewhere.fields};
+    }
     word->Quit();
     return places;
 }

@@ -37,12 +37,18 @@ std::vector<engine::MarkedSpan> ReadDocumentMarks(const QString &strPath);
 // held in memory for strPath (see WordDocument::HoldChanges): ReadDocumentText and SaveDocumentAs
 // of strPath see it, the file is not written. Returns how many places changed. With a revision,
 // each replacement is recorded as a tracked change by its author at its time (see
-// engine::Document::setRevision). boundSkipped, when given, receives how many matches were left
-// alone because they lie in content controls bound to data that cannot be resolved.
-// Only text whose mark passes where is changed (none: any), and never text marked "do not check".
+// engine::Document::setRevision). skipped, when given, receives how many matches were left alone,
+// for each reason. Only text whose mark passes where is changed (none: any), and never text
+// marked "do not check".
+struct SkippedPlaces
+{
+    int boundControls = 0; // in content controls bound to data that cannot be resolved
+    int insertions = 0;    // tracked changes: inside someone's tracked insertion
+    int fields = 0;        // tracked changes: in a field's result or text bound to data
+};
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
                       const std::optional<engine::Revision> &revision = std::nullopt,
-                      int *boundSkipped = nullptr, const engine::MarkFilter &where = {});
+                      SkippedPlaces *skipped = nullptr, const engine::MarkFilter &where = {});
 
 // Writes the document at strPath to the target in its own format, atomically (see
 // engine::writeFileAtomically); strPath is unchanged.

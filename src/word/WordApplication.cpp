@@ -62,6 +62,8 @@ bool WordFind::Execute(int replace)
     const int replaced = story->replaceAll(Text, Replacement.Text);
     m_replacedCount = replaced;
     app.m_boundControlsSkipped += story->skippedInBoundControls();
+    app.m_insertionsSkipped += story->skippedInInsertions();
+    app.m_fieldsSkipped += story->skippedInFields();
     if (replaced > 0)
         document.m_savedSinceChange = false;
     return replaced > 0;

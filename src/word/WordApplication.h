@@ -318,6 +318,10 @@ public:
     // Not a Word property: how many matches the replace-alls of this instance left alone because
     // they lie in content controls bound to data that cannot be resolved.
     int boundControlsSkipped() const { return m_boundControlsSkipped; }
+    // Likewise, with corrections recorded as tracked changes: left alone inside someone's tracked
+    // insertion, and in fields' results and text bound to data (see engine::Story).
+    int insertionsSkipped() const { return m_insertionsSkipped; }
+    int fieldsSkipped() const { return m_fieldsSkipped; }
 
 private:
     friend class WordDocument;
@@ -344,6 +348,8 @@ private:
     bool m_displayAlerts = true;
     bool m_quit = false;
     int m_boundControlsSkipped = 0;
+    int m_insertionsSkipped = 0;
+    int m_fieldsSkipped = 0;
 
     // Every document this instance opened; closed ones are kept until the next Open or Add, so that
     // a reference used after Close fails cleanly.

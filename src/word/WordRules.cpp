@@ -32,7 +32,7 @@ bool LetterRuns::continuesRun(qsizetype position, bool inRun, qsizetype &width) 
 
 bool IsAllCapitals(QStringView word)
 {
-    bool capital = false;
+    int capitals = 0;
     for (qsizetype i = 0; i < word.size(); ++i) {
         char32_t code = word.at(i).unicode();
         if (word.at(i).isHighSurrogate() && i + 1 < word.size() && word.at(i + 1).isLowSurrogate()) {
@@ -41,9 +41,10 @@ bool IsAllCapitals(QStringView word)
         }
         if (QChar::isLower(code) || QChar::isTitleCase(code))
             return false;
-        capital = capital || QChar::isUpper(code);
+        capitals += QChar::isUpper(code) ? 1 : 0;
     }
-    return capital;
+    // One capital alone is a word ("I", "A" starting a sentence), not an acronym.
+    return capitals >= 2;
 }
 
 QString WithoutAccents(const QString &word)

@@ -22,7 +22,8 @@ private:
     QStringView m_text;
 };
 
-// Whether every letter of word is a capital and at least one is: "ODF", "SMIL", "NASA", "ÅSA".
+// Whether every letter of word is a capital and there are at least two: "ODF", "SMIL", "NASA", "ÅSA"
+// (not "I").
 // Word processors leave such words alone by default.
 bool IsAllCapitals(QStringView word);
 

@@ -127,6 +127,8 @@ private slots:
     void reportNeverReplacesADocument();
     void existingOutputNeedsOverwrite();
     void sameOutputsForOneAndFourJobs();
+    void documentsShareOneMemoryLimit_data();
+    void documentsShareOneMemoryLimit();
     void brokenDocumentAmongGoodOnes_data();
     void brokenDocumentAmongGoodOnes();
     void linkLoopsInTheTreeListEachDocumentOnce();
@@ -136,7 +138,7 @@ private slots:
     void twoDocumentsForOneOutputFile();
     void mixedFormatsAreAllCorrected();
     void memoChangesOnlyAtTheTypos();
-    void interruptStopsAfterTheCurrentDocuments();
+    void interruptStopsTheCurrentDocumentsAtTheirStep();
     void sharesSplitTheDocuments();
     void sameOutputsWithAndWithoutTheCache();
     void twoRunsShareOneCache();
@@ -344,6 +346,8 @@ void TestBatchCli::usageErrors_data()
     QTest::newRow("author with a control character")
         << QStringList{u"--track-changes"_s, u"--author"_s, u"Ann\u0001"_s, u"--in-place"_s, u"IN"_s}
         << u"--author holds the character U+0001"_s;
+    QTest::newRow("memory limit not a size") << QStringList{u"--memory-limit"_s, u"lots"_s, u"--in-place"_s, u"IN"_s}
+                                             << u"--memory-limit needs a size"_s;
 }
 
 void TestBatchCli::usageErrors()
@@ -574,6 +578,40 @@ void TestBatchCli::sameOutputsForOneAndFourJobs()
     QCOMPARE(reports[1], reports[0]);
 }
 
+void TestBatchCli::documentsShareOneMemoryLimit_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("fits"); // whether one document alone fits in the limit
+    // Each document takes some 30 MB (its text times what a story costs): two do not fit in 50 MB
+    // at once, so the second one waits and is checked alone; neither fits in 12 MB.
+    QTest::newRow("room for one at a time") << u"50M"_s << true;
+    QTest::newRow("room for none") << u"12M"_s << false;
+}
+
+void TestBatchCli::documentsShareOneMemoryLimit()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, fits);
+    const QString filler = u"All is well and the day is long. "_s.repeated(1000);
+    QStringList paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs << filler;
+    paragraphs << u"I hav a frend."_s;
+    for (const QString &name : {u"a.docx"_s, u"b.docx"_s, u"c.docx"_s})
+        QVERIFY(!makeDocument(name, paragraphs).isEmpty());
+
+    const BatchResult result = runBatch({u"--jobs"_s, u"3"_s, u"--memory-limit"_s, limit, u"--output"_s, m_out, m_in});
+    if (fits) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        for (const QString &name : {u"a.docx"_s, u"b.docx"_s, u"c.docx"_s})
+            QVERIFY(body(m_out + u'/' + name).endsWith(u"I have a friend.\r"_s));
+    } else {
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err.count(u"the documents checked at once may take"_s), 3);
+        QCOMPARE(fileNames(m_out), QStringList());
+    }
+}
+
 void TestBatchCli::brokenDocumentAmongGoodOnes_data()
 {
     QTest::addColumn<QString>("brokenName");
@@ -745,10 +783,17 @@ void TestBatchCli::capitalsAreLeftAloneUnlessAsked()
     QVERIFY2(plain.exitCode == 0, qPrintable(plain.err));
     QCOMPARE(body(m_out + u"/caps.docx"_s), u"I HAV a book, a friend.\r"_s);
 
+    // Asked for, the word in capitals is looked up and suspect; automatic mode leaves it, as it does
+    // every word with a capital after its first letter (a name).
     const QString checked = m_out + u"/checked"_s;
-    const BatchResult asked = runBatch({u"--check-uppercase"_s, u"--output"_s, checked, document});
+    const QString report = m_dir->filePath(u"caps.csv"_s);
+    const BatchResult asked = runBatch({u"--check-uppercase"_s, u"--report"_s, report, u"--output"_s, checked, document});
     QVERIFY2(asked.exitCode == 0, qPrintable(asked.err));
-    QCOMPARE(body(checked + u"/caps.docx"_s), u"I HAVE a book, a friend.\r"_s);
+    QFile rows(report);
+    QVERIFY(rows.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(rows.readAll());
+    QVERIFY2(csv.contains(u",HAV,"_s) && csv.contains(u"left-alone,left: a name"_s), qPrintable(csv));
+    QCOMPARE(body(checked + u"/caps.docx"_s), u"I HAV a book, a friend.\r"_s);
 }
 
 void TestBatchCli::textInALanguageWithoutDictionaryIsLeftAlone()
@@ -767,7 +812,7 @@ void TestBatchCli::textInALanguageWithoutDictionaryIsLeftAlone()
     QVERIFY2(marked.exitCode == 0, qPrintable(marked.err));
     QCOMPARE(body(m_out + u"/marked.docx"_s), u"I have a friend.\rhav frend\rmy frend\r"_s);
     QVERIFY2(marked.err.contains(document + u": no dictionary for sk-SK: 2 words not checked"_s), qPrintable(marked.err));
-    QVERIFY2(marked.err.contains(u"Words not checked: 1 in capitals, 2 marked \"do not check\", 2 with no dictionary for sk-SK."_s),
+    QVERIFY2(marked.err.contains(u"Words not checked: 2 marked \"do not check\", 2 with no dictionary for sk-SK."_s),
              qPrintable(marked.err));
     // The report names the dictionary each word was checked with.
     const QStringList lines = QString::fromUtf8(fileBytes(report)).split(u"\r\n"_s, Qt::SkipEmptyParts);
@@ -881,7 +926,7 @@ QByteArray TestBatchCli::waitUntilSecondDocumentIsUnderWay(QProcess &process, co
     return err;
 }
 
-void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
+void TestBatchCli::interruptStopsTheCurrentDocumentsAtTheirStep()
 {
     // The second document is long, so the interrupt arrives while it is being checked. (A word
     // repeated in a document costs one replace-all, so the length is in the lookups and the read.)
@@ -906,10 +951,12 @@ void TestBatchCli::interruptStopsAfterTheCurrentDocuments()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 75); // not every document was checked: try again
     QVERIFY2(err.contains("Stopped: 8 of 10 documents were not checked."), err.constData());
-    // The document being checked was finished and saved whole; the rest were not started.
-    QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s, u"a1.docx"_s}));
+    // The document being checked stopped at its current step, without an output; the rest were
+    // not started.
+    QVERIFY2(err.contains("a1.docx: Interrupted before it was checked to the end; nothing was written."),
+             err.constData());
+    QCOMPARE(fileNames(m_out), (QStringList{u"a0.docx"_s}));
     QCOMPARE(body(m_out + u"/a0.docx"_s), u"I have a friend.\r"_s);
-    QCOMPARE(body(m_out + u"/a1.docx"_s), QString(u"I have a friend.\r"_s).repeated(100000));
     QCOMPARE(snapshot(m_in), originals);
     // cleanup() checks that no working copy was left behind.
 }

@@ -112,8 +112,10 @@ void TrackedChangesLibreOfficeTest::acceptAndRejectAll()
     }
 
     QString log;
-    QCOMPARE(runBatch(dir, {u"-o"_s, dir.filePath(u"plain"_s), input}, &log), 0);
-    QCOMPARE(runBatch(dir, {u"--track-changes"_s, u"--author"_s, u"Rev Iewer"_s, u"-o"_s, dir.filePath(u"tracked"_s), input},
+    // LibreOffice marks what it writes as en-US; the test dictionary checks all of it, as it does
+    // the unmarked .docx and .odt.
+    QCOMPARE(runBatch(dir, {u"--ignore-language-marks"_s, u"-o"_s, dir.filePath(u"plain"_s), input}, &log), 0);
+    QCOMPARE(runBatch(dir, {u"--ignore-language-marks"_s, u"--track-changes"_s, u"--author"_s, u"Rev Iewer"_s, u"-o"_s, dir.filePath(u"tracked"_s), input},
                       &log),
              0);
     const QString plain = dir.filePath(u"plain/memo."_s + extension);

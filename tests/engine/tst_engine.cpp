@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <zip.h>
 
@@ -916,6 +917,13 @@ void EngineTest::boundContentControls()
              entryOf(file, QStringLiteral("customXml/itemProps1.xml")));
     if (boundPart != QLatin1String("customXml/item1.xml"))
         QCOMPARE(entryOf(saved, QStringLiteral("customXml/item1.xml")), itemXml);
+    // Recorded as tracked changes, bound text keeps its words (its data would take the marked-up
+    // text), and says so.
+    auto tracked = openDocument(file);
+    tracked->setRevision(Revision{QStringLiteral("Tess"), QDateTime(QDate(2026, 1, 2), QTime(3, 4), QTimeZone::utc())});
+    QCOMPARE(tracked->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 1);
+    QCOMPARE(tracked->mainStory().skippedInFields(), resolves ? 2 : 0);
+    QCOMPARE(tracked->mainStory().skippedInBoundControls(), resolves ? 0 : 2);
     // A second replace-all that changes nothing leaves no count behind.
     auto reopened = openDocument(saved);
     QCOMPARE(reopened->mainStory().replaceAll(QStringLiteral("zzz"), QStringLiteral("z")), 0);

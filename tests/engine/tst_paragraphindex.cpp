@@ -58,6 +58,7 @@ private slots:
     void listsEveryParagraphThatHoldsTheWord_data();
     void listsEveryParagraphThatHoldsTheWord();
     void followsReplacements();
+    void manyEditsOfOneParagraphOfManyPieces();
 };
 
 void TestParagraphIndex::listsEveryParagraphThatHoldsTheWord_data()
@@ -107,6 +108,66 @@ void TestParagraphIndex::followsReplacements()
     QCOMPARE(replaceAllInParagraphs(paragraphs.maps, index, QStringLiteral("which"), QStringLiteral("witch"), {}), 3);
     QCOMPARE(paragraphs.maps[2].text(), QStringLiteral("Witch and witch"));
     QCOMPARE(replaceAllInParagraphs(paragraphs.maps, index, QStringLiteral("wich"), QStringLiteral("which"), {}), 0);
+}
+
+void TestParagraphIndex::manyEditsOfOneParagraphOfManyPieces()
+{
+    // One paragraph of a few hundred pieces (text nodes, tabs, empty nodes), words split across
+    // pieces, and one replace-all after another with longer and shorter corrections: the map, its
+    // nodes and its index of piece starts agree with each other and with the same replacements made
+    // on the plain text, after every step.
+    pugi::xml_document document;
+    pugi::xml_node paragraph = document.append_child("p");
+    CharMap map;
+    QString plain;
+    const QStringList words = {QStringLiteral("teh"), QStringLiteral("Wich"), QStringLiteral("recieve"),
+                               QStringLiteral("TEH"), QStringLiteral("cat"), QStringLiteral("dog")};
+    for (int i = 0; i < 600; ++i) {
+        if (i % 7 == 3) {
+            map.addFixed(QStringLiteral("\t"));
+            plain += u'\t';
+            continue;
+        }
+        // A word, or half of one (the other half comes with the next piece), or nothing.
+        const QString &word = words.at(i % words.size());
+        const QString text = i % 5 == 0 ? word.left(2) : i % 11 == 0 ? QString() : word + QStringLiteral(" ");
+        pugi::xml_node node = paragraph.append_child("t").append_child(pugi::node_pcdata);
+        node.set_value(text.toUtf8().constData());
+        map.addText(node);
+        plain += text;
+    }
+    const auto nodesText = [&] {
+        QString text;
+        for (const CharMap::Piece &piece : map.pieces())
+            text += piece.editable ? QString::fromUtf8(piece.node.value()) : piece.text;
+        return text;
+    };
+    const std::vector<std::pair<QString, QString>> steps = {
+        {QStringLiteral("teh"), QStringLiteral("the")},          {QStringLiteral("wich"), QStringLiteral("which")},
+        {QStringLiteral("recieve"), QStringLiteral("get")},      {QStringLiteral("cat"), QStringLiteral("kitten")},
+        {QStringLiteral("which"), QStringLiteral("w")},          {QStringLiteral("dog"), QStringLiteral("hound")},
+        {QStringLiteral("the"), QStringLiteral("thee")}};
+    for (const auto &[find, replacement] : steps) {
+        const int expected = int(findWholeWords(plain, find).size());
+        const std::vector<TextMatch> matches = findWholeWords(plain, find);
+        int editable = 0;
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            if (!map.isEditable(it->start, it->length))
+                continue;
+            ++editable;
+            plain.replace(it->start, it->length, adjustCase(plain.mid(it->start, it->length), replacement));
+        }
+        QVERIFY(expected > 0);
+        QCOMPARE(replaceAllInMap(map, find, replacement, {}), editable);
+        QCOMPARE(map.text(), plain);
+        QCOMPARE(map.foldedText(), foldCase(plain));
+        QCOMPARE(nodesText(), plain);
+        for (int position = 0, piece = 0; position < map.size(); ++position) {
+            while (position >= map.pieceStart(piece) + int(map.piece(piece).text.size()))
+                ++piece;
+            QCOMPARE(map.pieceAt(position), piece);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestParagraphIndex)

@@ -250,6 +250,8 @@ private slots:
     void offLeavesOutputUnchanged_data();
     void offLeavesOutputUnchanged();
     void refusedByFormatsWithoutRevisions();
+    void fieldsBoundTextAndInsertionsAreLeftAlone_data();
+    void fieldsBoundTextAndInsertionsAreLeftAlone();
     void textXmlCannotHoldIsNeverWritten_data();
     void textXmlCannotHoldIsNeverWritten();
 
@@ -589,6 +591,60 @@ void TrackedChangesTest::refusedByFormatsWithoutRevisions()
     } catch (const orv::core::Failure &failure) {
         QVERIFY2(failure.description().contains(QLatin1String("Plain text")), qPrintable(failure.description()));
     }
+}
+
+void TrackedChangesTest::fieldsBoundTextAndInsertionsAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QString>("accepted");
+    QTest::addColumn<int>("inFields");
+    QTest::addColumn<int>("inInsertions");
+    // A revision in a field's result shows "recievereceive" (or breaks the field) and one in text
+    // bound to data would be written into the data: those places keep their text, and the story
+    // says how many it left, apart from those in someone's insertion.
+    QTest::newRow(".docx") << QStringLiteral("docx")
+                           << docx("<w:p><w:r><w:t xml:space=\"preserve\">teh </w:t></w:r>"
+                                   "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF x </w:instrText></w:r>"
+                                   "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>teh</w:t></w:r>"
+                                   "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+                                   "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t xml:space=\"preserve\"> teh</w:t></w:r></w:fldSimple>"
+                                   "<w:sdt><w:sdtPr><w:dataBinding w:xpath=\"/a[1]/b[1]\"/></w:sdtPr><w:sdtContent>"
+                                   "<w:r><w:t xml:space=\"preserve\"> teh</w:t></w:r></w:sdtContent></w:sdt>"
+                                   "<w:ins w:id=\"40\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"><w:r>"
+                                   "<w:t xml:space=\"preserve\"> teh</w:t></w:r></w:ins></w:p>")
+                           << QStringLiteral("the teh teh teh teh\r") << 2 << 1; // the binding resolves to nothing: frozen
+    QTest::newRow(".odt") << QStringLiteral("odt")
+                          << odt("<text:tracked-changes><text:changed-region text:id=\"ct1\"><text:insertion>"
+                                 "<office:change-info><dc:creator>Ann</dc:creator><dc:date>2020-01-01T00:00:00</dc:date>"
+                                 "</office:change-info></text:insertion></text:changed-region></text:tracked-changes>"
+                                 "<text:p>teh <text:bookmark-ref text:ref-name=\"b\">teh</text:bookmark-ref> "
+                                 "<text:change-start text:change-id=\"ct1\"/>teh<text:change-end text:change-id=\"ct1\"/>"
+                                 "</text:p>")
+                          << QStringLiteral("the teh teh\r") << 1 << 1;
+}
+
+void TrackedChangesTest::fieldsBoundTextAndInsertionsAreLeftAlone()
+{
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, package);
+    QFETCH(QString, accepted);
+    QFETCH(int, inFields);
+    QFETCH(int, inInsertions);
+    const QString input = m_temp.filePath(QStringLiteral("left-alone.") + extension);
+    const QString output = m_temp.filePath(QStringLiteral("left-alone-out.") + extension);
+    QVERIFY(writeFile(input, package));
+    {
+        const std::unique_ptr<Document> document = openDocument(input);
+        document->setRevision(TestRevision);
+        QCOMPARE(document->mainStory().replaceAll(QStringLiteral("teh"), QStringLiteral("the")), 1);
+        QCOMPARE(document->mainStory().skippedInFields(), inFields);
+        QCOMPARE(document->mainStory().skippedInInsertions(), inInsertions);
+        QCOMPARE(document->mainStory().skippedInBoundControls(), extension == QLatin1String("docx") ? 1 : 0);
+        QCOMPARE(document->mainStory().text(), accepted);
+        document->saveAs(output, Document::Compression::Full);
+    }
+    QCOMPARE(openDocument(output)->mainStory().text(), accepted);
 }
 
 void TrackedChangesTest::textXmlCannotHoldIsNeverWritten_data()

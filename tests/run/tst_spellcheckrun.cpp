@@ -63,6 +63,7 @@ public:
     bool automaticCorrection() const override { return automatic; }
     bool ignoreUppercase() const override { return !checkUppercase; }
     bool replaceExistingOutputs() const override { return replaceExisting; }
+    bool trackChanges() const override { return tracked; }
     // DocumentSource
     int count() const override { return int(documents.size()); }
     QString entryText(int position) const override
@@ -91,6 +92,7 @@ public:
     bool checkUppercase = false;
     std::shared_ptr<const word::LanguageDictionaries> dictionaries; // none: the run's own
     bool replaceExisting = true;
+    bool tracked = false;
     QStringList documents;
     QStringList trees; // beside each document, the folder a walk found it in
     std::function<void(const QString &)> onStatus;
@@ -160,6 +162,7 @@ private slots:
     void automaticModeCorrectsEveryDocument();
     void dialogAnswersAreApplied();
     void correctionADocumentCannotHoldIsNotApplied();
+    void wordsInSomeonesInsertionAreLeftAloneAndSaidSo();
     void changeAllAndIgnoreAllHoldForTheRestOfTheRun();
     void cancelInSecondOfThreeDocuments();
     void closedDialogHandsBackTheWordUnlessCancelIsStale_data();
@@ -387,6 +390,49 @@ void TestSpellCheckRun::correctionADocumentCannotHoldIsNotApplied()
     QCOMPARE(frontEnd.words.at(1).outcome, Outcome::Replaced);
     QCOMPARE(frontEnd.finished.constFirst().outcome, DocumentEvent::Outcome::Saved);
     QCOMPARE(bodyOf(m_outputs + u"/pasted.docx"_s), u"wich halo."_s);
+}
+
+void TestSpellCheckRun::wordsInSomeonesInsertionAreLeftAloneAndSaidSo()
+{
+    // Corrections as tracked changes: a word inside someone's tracked insertion stays (a deletion
+    // would have to be nested in it), and the report says why rather than "replaced earlier".
+    const QByteArray body =
+        "<w:p><w:ins w:id=\"7\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"><w:r><w:t xml:space=\"preserve\">"
+        "I hav </w:t></w:r></w:ins><w:r><w:t>a frend, my frend.</w:t></w:r></w:p>";
+    const QString document = m_inputs + u"/inserted.docx"_s;
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(test::StoredZip(
+        {{u"[Content_Types].xml"_s,
+          "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+         {u"_rels/.rels"_s,
+          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+          "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+         {u"word/document.xml"_s,
+          "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+          "<w:body>" + body + "</w:body></w:document>"}}));
+    file.close();
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.tracked = true;
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QStringList words;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words))
+        words << event.word;
+    QCOMPARE(words, (QStringList{u"hav"_s, u"frend"_s, u"frend"_s}));
+    QCOMPARE(frontEnd.words.at(0).outcome, Outcome::LeftAlone);
+    QCOMPARE(frontEnd.words.at(0).reason, u"inside a tracked insertion"_s);
+    QCOMPARE(frontEnd.words.at(1).outcome, Outcome::Replaced);
+    QCOMPARE(frontEnd.words.at(1).places, 2);
+    QCOMPARE(frontEnd.words.at(2).outcome, Outcome::NotFound);
+    QCOMPARE(bodyOf(m_outputs + u"/inserted.docx"_s), u"I hav a friend, my friend."_s);
 }
 
 void TestSpellCheckRun::changeAllAndIgnoreAllHoldForTheRestOfTheRun()

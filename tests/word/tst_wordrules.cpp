@@ -65,7 +65,7 @@ void TestWordRules::capitals_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<bool>("capitals");
     QTest::newRow("acronym") << u"ODF"_s << true;
-    QTest::newRow("single capital") << u"I"_s << true;
+    QTest::newRow("single capital") << u"I"_s << false;
     QTest::newRow("accented capitals") << u"\u00c5SA"_s << true;
     QTest::newRow("Greek capitals") << u"\u039d\u0391\u03a3\u0391"_s << true;
     QTest::newRow("capitalised") << u"Odf"_s << false;

@@ -46,6 +46,8 @@ int OdfStory::replaceAll(const QString &find, const QString &replacement)
 {
     requireXmlText(QStringLiteral("The correction"), replacement);
     const PieceChanged tidyPiece = [this](CharMap &map, int piece) { tidy(map, piece); };
+    m_skippedInInsertions = 0;
+    m_skippedInFields = 0;
     int count = 0;
     count += m_revisions.revision ? recordAll(find, replacement)
                                   : replaceAllInParagraphs(m_paragraphs, m_index, find, replacement, tidyPiece,
@@ -78,9 +80,16 @@ int OdfStory::recordAll(const QString &find, const QString &replacement)
         int count = 0;
         // From the last match to the first, so the earlier positions stay where they were found.
         for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-            if (!map.isEditable(it->start, it->length) || !replacer.canRecord(map, it->start, it->length)
+            if (!map.isEditable(it->start, it->length)
                 || (m_languages && !map.isReplaceable(it->start, it->length, m_languages->marks())))
                 continue;
+            if (!replacer.canRecord(map, it->start, it->length)) {
+                if (replacer.insideInsertion(map, it->start, it->length))
+                    ++m_skippedInInsertions;
+                else if (replacer.insideField(map, it->start, it->length))
+                    ++m_skippedInFields;
+                continue;
+            }
             replacer.record(map, it->start, it->length, adjustCase(map.text().mid(it->start, it->length), replacement));
             ++count;
         }
@@ -88,7 +97,7 @@ int OdfStory::recordAll(const QString &find, const QString &replacement)
             // The replaced text is in the deletion record now and the correction in the paragraph:
             // read it again, so a later search sees what the word processor shows.
             map = OdfStoryBuilder(m_names, m_languages).rebuildParagraph(map);
-            m_index.changed(m_paragraphs, paragraph);
+            m_index.replaced(paragraph, replacement);
             total += count;
         }
     }

@@ -28,6 +28,8 @@ public:
     QString text() const override;
     std::vector<MarkedSpan> markedSpans() const override;
     int replaceAll(const QString &find, const QString &replacement) override;
+    int skippedInInsertions() const override { return m_skippedInInsertions; }
+    int skippedInFields() const override { return m_skippedInFields; }
 
 private:
     void tidy(CharMap &map, int piece);
@@ -44,6 +46,8 @@ private:
     std::optional<InsertedText> m_inserted; // found at the first recorded replacement
     mutable QString m_text;
     mutable bool m_textValid = false;
+    int m_skippedInInsertions = 0;
+    int m_skippedInFields = 0;
 };
 
 } // namespace orv::engine::odf

@@ -132,6 +132,28 @@ bool OdfTrackedReplacer::canRecord(const CharMap &map, int start, int length) co
     return true;
 }
 
+bool OdfTrackedReplacer::insideInsertion(const CharMap &map, int start, int length) const
+{
+    for (const CharMap::Share &share : map.shares(start, length)) {
+        if (m_inserted.contains(map.piece(share.piece).node))
+            return true;
+    }
+    return false;
+}
+
+bool OdfTrackedReplacer::insideField(const CharMap &map, int start, int length) const
+{
+    for (const CharMap::Share &share : map.shares(start, length)) {
+        for (pugi::xml_node up = map.piece(share.piece).node.parent();
+             up && !OdfNames::is(up, m_names.p) && !OdfNames::is(up, m_names.h); up = up.parent()) {
+            if (m_names.nsOf(up) == OdfNames::Ns::Text && !OdfNames::is(up, m_names.span)
+                && !OdfNames::is(up, m_names.text("a")))
+                return true;
+        }
+    }
+    return false;
+}
+
 const std::string &OdfTrackedReplacer::dcPrefix()
 {
     if (m_dc)

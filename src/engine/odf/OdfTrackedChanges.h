@@ -67,6 +67,10 @@ public:
     // Whether the range [start, start + length) of map can be recorded: every character lies in
     // text of the paragraph itself or of spans and links in it, none in a tracked insertion.
     bool canRecord(const CharMap &map, int start, int length) const;
+    // Whether some of the range lies in a tracked insertion; in a field (text shown by an element
+    // other than a span or a link).
+    bool insideInsertion(const CharMap &map, int start, int length) const;
+    bool insideField(const CharMap &map, int start, int length) const;
 
     // Records the replacement of [start, start + length) by replacement. The map is no longer in
     // step with the XML afterwards; ranges recorded one after another must go from the end of the

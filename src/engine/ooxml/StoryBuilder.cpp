@@ -25,9 +25,12 @@ template<typename Walk>
 void StoryBuilder::control(pugi::xml_node sdt, Walk &&walk)
 {
     const bool frozen = m_editable && !m_editable(sdt);
+    const bool bound = bool(sdt.child(m_names.w("sdtPr").c_str()).child(m_names.w("dataBinding").c_str()));
     m_frozen += frozen ? 1 : 0;
+    m_boundControls += bound ? 1 : 0;
     walk(sdt.child(m_names.sdtContent.c_str()));
     m_frozen -= frozen ? 1 : 0;
+    m_boundControls -= bound ? 1 : 0;
 }
 
 void StoryBuilder::addText(CharMap &map, pugi::xml_node text)
@@ -37,6 +40,8 @@ void StoryBuilder::addText(CharMap &map, pugi::xml_node text)
         map.addFixed(QString::fromUtf8(text.value()), text, mark);
     else
         map.addText(text, mark);
+    if (m_withoutRevisions && (!m_fields.empty() || m_simpleFields > 0 || m_boundControls > 0))
+        m_withoutRevisions->insert(text.internal_object());
 }
 
 void StoryBuilder::startParagraph(pugi::xml_node p)
@@ -164,10 +169,14 @@ void StoryBuilder::inlineContent(pugi::xml_node parent, CharMap &map)
         case Tag::CustomXml:
         case Tag::Ins:
         case Tag::MoveTo:
-        case Tag::FldSimple:
         case Tag::Dir:
         case Tag::Bdo:
             inlineContent(child, map);
+            break;
+        case Tag::FldSimple:
+            ++m_simpleFields;
+            inlineContent(child, map);
+            --m_simpleFields;
             break;
         case Tag::Sdt:
             control(child, [&](pugi::xml_node content) { inlineContent(content, map); });

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include <unordered_set>
 #include <vector>
 
 namespace orv::engine::ooxml {
@@ -42,6 +43,10 @@ public:
     // last piece is the paragraph's mark.
     CharMap rebuildParagraph(const CharMap &old);
 
+    // Text nodes met in a field's result or in a content control bound to data are added to into
+    // (by their node's internal object) while the builder builds.
+    void collectTextWithoutRevisions(std::unordered_set<const void *> &into) { m_withoutRevisions = &into; }
+
 private:
     void blocks(pugi::xml_node container);
     void paragraph(pugi::xml_node p);
@@ -61,6 +66,9 @@ private:
     StoryMaps m_maps;
     // One entry per open field: true while its code runs (before its separator).
     std::vector<bool> m_fields;
+    int m_simpleFields = 0;  // w:fldSimple elements the walk is inside
+    int m_boundControls = 0; // content controls bound to data the walk is inside
+    std::unordered_set<const void *> *m_withoutRevisions = nullptr;
     ControlCheck m_editable;
     int m_frozen = 0; // controls entered whose text may not be edited
     WordLanguages *m_languages = nullptr;

@@ -68,6 +68,18 @@ bool TrackedReplacer::canRecord(const CharMap &map, int start, int length) const
     return true;
 }
 
+bool TrackedReplacer::insideInsertion(const CharMap &map, int start, int length) const
+{
+    for (const CharMap::Share &share : map.shares(start, length)) {
+        for (pugi::xml_node up = map.piece(share.piece).node.parent(); up && !WordNames::is(up, m_names.p);
+             up = up.parent()) {
+            if (WordNames::is(up, m_names.ins) || WordNames::is(up, m_names.moveTo))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Moves the text of the text element from offset on, and everything after the element, into a new
 // run right after its run with the same properties. Returns the new run's text element, or null
 // when offset is the end of the text.

@@ -41,6 +41,8 @@ public:
     // Whether the range [start, start + length) of map can be recorded: every character lies in a
     // plain text element of a run, and none in someone's tracked insertion or moved-in text.
     bool canRecord(const CharMap &map, int start, int length) const;
+    // Whether some of the range lies in someone's tracked insertion or moved-in text.
+    bool insideInsertion(const CharMap &map, int start, int length) const;
 
     // Records the replacement of [start, start + length) by replacement. The map is no longer in
     // step with the XML afterwards; ranges recorded one after another must go from the end of the

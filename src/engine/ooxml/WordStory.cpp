@@ -28,6 +28,7 @@ WordStory::WordStory(const WordNames &names, const std::vector<pugi::xml_node> &
         m_editable = [bindings, &names](pugi::xml_node sdt) { return bindings->editable(sdt, names); };
     for (const pugi::xml_node container : containers) {
         StoryBuilder builder(names, m_editable, languages);
+        builder.collectTextWithoutRevisions(m_withoutRevisions);
         m_copies.push_back(builder.build(container));
     }
     m_indexes.resize(m_copies.size());
@@ -102,6 +103,8 @@ int WordStory::replaceAll(const QString &find, const QString &replacement)
     requireXmlText(QStringLiteral("The correction"), replacement);
     int total = 0;
     m_skipped = m_hasFrozen ? countFrozenMatches(find) : 0;
+    m_skippedInInsertions = 0;
+    m_skippedInFields = 0;
     m_changedControls.clear();
     const PieceChanged tidyPiece = [this](CharMap &map, int piece) {
         if (m_bindings)
@@ -132,6 +135,7 @@ int WordStory::recordAll(std::vector<CharMap> &maps, ParagraphIndex &index, cons
                          const QString &replacement)
 {
     TrackedReplacer replacer(m_names, m_ids);
+    const bool counted = &maps == &m_copies.front(); // the other copies hold the same text
     int total = 0;
     for (const int paragraph : index.candidates(maps, find)) {
         CharMap &map = maps[size_t(paragraph)];
@@ -142,12 +146,28 @@ int WordStory::recordAll(std::vector<CharMap> &maps, ParagraphIndex &index, cons
         const CharMap::Piece &mark = map.pieces().back();
         if (mark.editable || !WordNames::is(mark.node, m_names.p))
             continue;
+        const auto withoutRevisions = [&](int start, int length) {
+            for (const CharMap::Share &share : map.shares(start, length)) {
+                if (m_withoutRevisions.count(map.piece(share.piece).node.internal_object()) > 0)
+                    return true;
+            }
+            return false;
+        };
         int count = 0;
         // From the last match to the first, so the earlier positions stay where they were found.
         for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-            if (!map.isEditable(it->start, it->length) || !replacer.canRecord(map, it->start, it->length)
+            if (!map.isEditable(it->start, it->length)
                 || (m_languages && !map.isReplaceable(it->start, it->length, m_languages->marks())))
                 continue;
+            if (withoutRevisions(it->start, it->length)) {
+                m_skippedInFields += counted ? 1 : 0;
+                continue;
+            }
+            if (!replacer.canRecord(map, it->start, it->length)) {
+                if (replacer.insideInsertion(map, it->start, it->length))
+                    m_skippedInInsertions += counted ? 1 : 0;
+                continue;
+            }
             if (m_bindings)
                 noteBoundControl(map.piece(map.pieceAt(it->start)).node);
             replacer.record(map, it->start, it->length, adjustCase(map.text().mid(it->start, it->length), replacement));
@@ -158,7 +178,7 @@ int WordStory::recordAll(std::vector<CharMap> &maps, ParagraphIndex &index, cons
             // paragraph again, so a later search sees what the word processor shows.
             StoryBuilder builder(m_names, m_editable, m_languages);
             map = builder.rebuildParagraph(map);
-            index.changed(maps, paragraph);
+            index.replaced(paragraph, replacement);
             total += count;
         }
     }

@@ -9,6 +9,7 @@
 #include "engine/ooxml/WordNames.h"
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace orv::engine::ooxml {
@@ -32,6 +33,8 @@ public:
     std::vector<MarkedSpan> markedSpans() const override;
     int replaceAll(const QString &find, const QString &replacement) override;
     int skippedInBoundControls() const override { return m_skipped; }
+    int skippedInInsertions() const override { return m_skippedInInsertions; }
+    int skippedInFields() const override { return m_skippedInFields; }
 
     int copyCount() const { return int(m_copies.size()); }
 
@@ -54,6 +57,10 @@ private:
     StoryBuilder::ControlCheck m_editable; // from m_bindings: which controls may be corrected
     bool m_hasFrozen = false; // some text lies in controls that may not be edited
     int m_skipped = 0;
+    int m_skippedInInsertions = 0;
+    int m_skippedInFields = 0;
+    // The text nodes in fields' results and in content controls bound to data (see StoryBuilder).
+    std::unordered_set<const void *> m_withoutRevisions;
     std::vector<pugi::xml_node> m_changedControls; // bound controls the current replace-all changed
 };
 
