@@ -10,6 +10,7 @@
 #include "core/PathHelpers.h"
 #include "core/ProcessFolders.h"
 #include "engine/convert/Workspace.h"
+#include "run/OutputTargets.h"
 #include "run/WorkingCopy.h"
 #include "run/TrackChangesSettings.h"
 #include "word/Speller.h"
@@ -17,9 +18,7 @@
 #include "word/WordList.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -32,12 +31,6 @@
 namespace orv::cli {
 
 namespace {
-
-// The key under which two output paths count as the same file.
-QString sameFileKey(const QString &path)
-{
-    return QFileInfo(path).absoluteFilePath();
-}
 
 // The first document whose folder is the folder at path (the same folder, however it is named), or
 // "" when there is none or the folder does not exist.
@@ -224,7 +217,7 @@ int BatchRun::execute()
     // over every document found, so that each share of a --shard run decides as one whole run would.
     const QString outputFolder = m_options.inPlace ? QString() : m_options.outputFolder;
     QStringList toCheck;
-    QHash<QString, QString> firstForOutput;
+    run::OutputClaims claims;
     int inShare = 0;
     int doneBefore = 0;
     for (qsizetype i = 0; i < collected.documents.size(); ++i) {
@@ -232,10 +225,10 @@ int BatchRun::execute()
         const bool mine = m_options.shard.contains(collected.relativePaths.at(i));
         inShare += mine ? 1 : 0;
         const QString output = OutputPathFor(document, outputFolder);
-        const auto first = firstForOutput.constFind(sameFileKey(output));
-        if (first != firstForOutput.constEnd()) {
+        const QString first = claims.claim(output, document);
+        if (!first.isEmpty()) {
             if (mine) {
-                const QString cause = QStringLiteral("Not checked: %1 would be saved to %2 as well.").arg(*first, output);
+                const QString cause = run::OutputClaims::sameOutputText(first, output);
                 m_console.failure(document, cause);
                 m_failed.append(document);
                 anyFailure = true;
@@ -244,7 +237,6 @@ int BatchRun::execute()
             }
             continue;
         }
-        firstForOutput.insert(sameFileKey(output), document);
         if (!mine)
             continue;
         if (done.contains(document))

@@ -20,6 +20,15 @@ public:
     // A message box. An empty title means the application title.
     virtual MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) = 0;
 
+    // The failure of one document: text names the document and the cause in plain words, details
+    // is the whole error report (with where in the program it happened). Shown as an error report
+    // unless the implementation can show the details apart.
+    virtual void documentFailure(const QString &text, const QString &details, const QString &title)
+    {
+        Q_UNUSED(text)
+        message(details, title, MsgButtons::Ok, MsgIcon::Exclamation);
+    }
+
     // An input box; returns the answer, or "" when the user cancels.
     virtual QString input(const QString &prompt, const QString &title, const QString &initialText) = 0;
 

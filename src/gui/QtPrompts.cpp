@@ -86,6 +86,16 @@ core::MsgAnswer QtPrompts::message(const QString &text, const QString &title, co
     return core::MsgAnswer::Ok;
 }
 
+void QtPrompts::documentFailure(const QString &text, const QString &details, const QString &title)
+{
+    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? core::AppTitle() : title, withLineFeeds(text), QMessageBox::Ok,
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(withLineFeeds(details));
+    keepTitleInView(box);
+    box.exec();
+}
+
 QString QtPrompts::input(const QString &prompt, const QString &title, const QString &initialText)
 {
     bool ok = false;

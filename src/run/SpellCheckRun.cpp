@@ -2,6 +2,7 @@
 
 #include "correction/CorrectionCase.h"
 #include "correction/FuzzyCompare.h"
+#include "run/OutputTargets.h"
 #include "run/WorkingCopy.h"
 #include "run/Yielder.h"
 #include "core/ErrorReport.h"
@@ -62,8 +63,10 @@ bool isAsciiLetter(QChar ch)
 class SpellCheckRun::Scan
 {
 public:
-    Scan(SpellCheckRun::FrontEnd &frontEnd, core::ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord)
-        : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord)
+    Scan(SpellCheckRun::FrontEnd &frontEnd, core::ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord,
+         const bool &abandoned, RunSummary &summary)
+        : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord), m_abandoned(abandoned),
+          m_summary(summary)
     {
         // Every tracked change of a run carries the time it started, to the second.
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -72,14 +75,15 @@ public:
 
     // CorrectionsFailed: checked to the end, but a correction could not be written to the working
     // copy (a full temporary folder, say), so the copy does not hold what the run reported.
-    enum class Outcome { Checked, Cancelled, Unreadable, CorrectionsFailed };
+    // Abandoned: the front end is closing; the scan stopped at its first yield after that.
+    enum class Outcome { Checked, Cancelled, Unreadable, CorrectionsFailed, Abandoned };
 
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
 
 private:
     // Returns false when the user cancelled the run at this word, which takes the characters
     // [wordStart, wordStart + lengthInText) of the document's text (longer than the word when soft
-    // hyphens were left out of it).
+    // hyphens were left out of it), or the run was abandoned meanwhile.
     bool checkWord(const QString &strWord, qsizetype wordStart, qsizetype lengthInText);
     void status(const QString &text)
     {
@@ -87,6 +91,7 @@ private:
     }
     void notify(SuspectWordEvent event)
     {
+        m_summary.count(event);
         if (m_frontEnd.observer) {
             event.document = m_documentPath;
             m_frontEnd.observer->suspectWord(event);
@@ -98,6 +103,8 @@ private:
     core::ErrorTrap &m_trap;
     Yielder &m_yielder;
     word::WordApplication *m_objWord;
+    const bool &m_abandoned; // set by SpellCheckRun::abandon() while the front end's events run
+    RunSummary &m_summary;
 
     QString m_documentPath;
     QString m_fileName;
@@ -135,6 +142,8 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_trap.run(146, [&] { fileName = documentPath.split(core::PathSeparator).constLast(); });
     m_trap.run(150, [&] { status(QStringLiteral("Reading ") + fileName + QStringLiteral("... please wait.")); });
     m_trap.run(152, [&] { m_yielder.now(); });
+    if (m_abandoned)
+        return Outcome::Abandoned;
 
     // A document whose text cannot be read is reported here and skipped: no text, no output.
     QString strText;
@@ -151,6 +160,8 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     const qsizetype length = strText.size();
     for (qsizetype j = 0; j < length; ++j) {
         m_yielder.request(); // [160]
+        if (m_abandoned)
+            return Outcome::Abandoned;
         const QChar ch = strText.at(j);
         if (isAsciiLetter(ch)) { // [162]
             if (strWord.isEmpty())
@@ -164,7 +175,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
         if (strWord.isEmpty()) // [166]
             continue;
         if (words.isOnItsOwn(wordStart, j - wordStart) && !checkWord(strWord, wordStart, j - wordStart))
-            return Outcome::Cancelled;
+            return m_abandoned ? Outcome::Abandoned : Outcome::Cancelled;
         strWord.clear(); // [238]
     }
     // [240] Letters at the very end, with nothing after them, are not looked up.
@@ -175,6 +186,8 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
 {
     m_trap.run(168, [&] { status(QStringLiteral("Checking spelling... ") + strWord); });
     m_trap.run(170, [&] { m_yielder.request(); });
+    if (m_abandoned)
+        return false;
 
     QStringList colWords; // [172]
     const bool suspect = m_trap.test(174, [&] {
@@ -233,6 +246,8 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
                 m_trap.run(188, [&] { m_yielder.request(); });
             });
         });
+        if (m_abandoned)
+            return false;
         // This program's rule: when no suggestion scores above 0 the word stays as it is; an earlier
         // word's choice is never used for it.
         if (chosen < 0) {
@@ -258,6 +273,8 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
         }
         listed << suggestion; // [218]
     }
+    if (m_abandoned)
+        return false;
     if (found) { // [222]
         event.outcome = SuspectWordEvent::Outcome::KnownWord;
         notify(event);
@@ -270,6 +287,8 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     context.document = m_documentPath;
     DialogAnswer answer{strWord, false};
     m_trap.run(226, [&] { answer = m_frontEnd.dialog->ask(strWord, listed, context); });
+    if (m_abandoned)
+        return false;
     if (answer.correction.isEmpty()) { // [228]
         event.outcome = SuspectWordEvent::Outcome::Cancelled;
         notify(event);
@@ -342,14 +361,15 @@ SpellCheckRun::SpellCheckRun(FrontEnd frontEnd) : m_frontEnd(frontEnd)
 
 SpellCheckRun::~SpellCheckRun() = default;
 
+void SpellCheckRun::abandon()
+{
+    if (m_runActive)
+        m_abandoned = true;
+}
+
 QString SpellCheckRun::location()
 {
     return QStringLiteral("in Trallivex2021/08/31.Form1.PushButton2_Click ");
-}
-
-QString SpellCheckRun::doneText()
-{
-    return QStringLiteral("Done.");
 }
 
 QString SpellCheckRun::noFilesText()
@@ -379,13 +399,16 @@ SpellCheckRun::Result SpellCheckRun::execute()
     if (m_runActive) // [100]
         return Result::AlreadyActive;
     m_runActive = true; // [102]
+    m_abandoned = false;
     // [264] RunActive is cleared however the run ends.
     struct ClearActive
     {
         bool &flag;
-        ~ClearActive() { flag = false; }
-    } clearActive{m_runActive};
+        bool &abandoned;
+        ~ClearActive() { flag = abandoned = false; }
+    } clearActive{m_runActive, m_abandoned};
 
+    m_summary = RunSummary();
     core::ErrorTrap trap = makeRunTrap(m_frontEnd.observer);
     RunProgress &progress = m_frontEnd.progress;
     RunOptions &options = m_frontEnd.options;
@@ -410,6 +433,15 @@ SpellCheckRun::Result SpellCheckRun::execute()
         core::MsgBox(folderMissingText()); // [260]
         return Result::FolderMissing;
     }
+    // A folder that takes no files would fail every document: one message, before any is touched.
+    if (choice == OutputChoice::ChosenFolder && m_frontEnd.saveDocuments) {
+        const QString folder = options.outputFolder();
+        const QString cause = CannotWriteInto(folder);
+        if (!cause.isEmpty()) {
+            core::MsgBox(FolderNotWritableText(folder, cause));
+            return Result::FolderNotWritable;
+        }
+    }
 
     trap.run(108, [&] { m_frontEnd.pointer.setMousePointer(core::PointerHourglass); });
     std::unique_ptr<word::WordApplication> objWord;
@@ -421,7 +453,8 @@ SpellCheckRun::Result SpellCheckRun::execute()
     });
 
     Yielder yielder(progress);
-    Scan scan(m_frontEnd, trap, yielder, objWord.get());
+    Scan scan(m_frontEnd, trap, yielder, objWord.get(), m_abandoned, m_summary);
+    OutputClaims claims;
 
     // A failure to count the list leaves nothing to walk.
     int n = 0;
@@ -443,16 +476,20 @@ SpellCheckRun::Result SpellCheckRun::execute()
             }
             done.outcome = outcome;
             done.reason = reason;
+            m_summary.count(done);
             if (observer)
                 observer->documentFinished(done);
         };
 
+        trap.setDocument(QString());
         QString path;
         const bool entryRead = trap.run(116, [&] { path = m_frontEnd.documents.entryText(i); });
         done.document = path;
         trap.run(118, [&] { progress.setProgressValue(double(i) / double(n) * 100.0); });
         trap.run(120, [&] { progress.setStatusText(QStringLiteral("Processing: ") + core::GetFileName(path)); });
         trap.run(122, [&] { yielder.now(); });
+        if (m_abandoned)
+            break;
         // This program's rule: an entry that vanished from the list during the run was reported
         // above and is skipped.
         if (!entryRead) {
@@ -461,6 +498,8 @@ SpellCheckRun::Result SpellCheckRun::execute()
         }
         if (observer)
             observer->documentStarted(i, n, path);
+        // From here on a failure is the document's: told with its name, in plain words.
+        trap.setDocument(path);
 
         trap.run(124, [&] {
             const QString folder =
@@ -468,6 +507,7 @@ SpellCheckRun::Result SpellCheckRun::execute()
             tempCopyPath = WorkingCopyPath(folder, path);
         });
         trap.run(126, [&] { tempCopyPath = core::FixBackslashes(tempCopyPath); });
+        trap.setDocument(path, tempCopyPath);
         trap.run(128, [&] { core::DeleteFileQuietly(tempCopyPath); });
 
         OutputChoice documentChoice = OutputChoice::None;
@@ -479,6 +519,25 @@ SpellCheckRun::Result SpellCheckRun::execute()
         }
         trap.run(138, [&] { outputPath = core::FixBackslashes(outputPath); });
         done.outputPath = outputPath;
+
+        // Nothing is checked that could not be saved: another document of this run is meant for the
+        // same file (the first one keeps it), or the target is open in a word processor.
+        if (m_frontEnd.saveDocuments && !outputPath.isEmpty()) {
+            QString refusal;
+            trap.run(140, [&] {
+                const QString first = claims.claim(outputPath, path);
+                if (!first.isEmpty())
+                    refusal = OutputClaims::sameOutputText(first, outputPath);
+                else if (const QString lock = LockFileBeside(outputPath); !lock.isEmpty())
+                    refusal = OpenElsewhereText(outputPath, lock);
+                if (!refusal.isEmpty())
+                    throw core::Failure(refusal);
+            });
+            if (!refusal.isEmpty()) {
+                finish(DocumentEvent::Outcome::Skipped, refusal);
+                continue;
+            }
+        }
 
         // A copy that failed is reported and the document skipped, even when an older file of that
         // name is still there.
@@ -497,6 +556,11 @@ SpellCheckRun::Result SpellCheckRun::execute()
         const Scan::Outcome outcome = scan.checkDocument(path, tempCopyPath); // [144]-[240]
         if (outcome == Scan::Outcome::Cancelled) { // [242]
             finish(DocumentEvent::Outcome::Cancelled);
+            m_summary.cancelled += n - i; // those not started
+            break;
+        }
+        if (outcome == Scan::Outcome::Abandoned) {
+            finish(DocumentEvent::Outcome::Cancelled, QStringLiteral("The window was closed during the run."));
             break;
         }
         if (outcome == Scan::Outcome::Unreadable) {
@@ -521,20 +585,31 @@ SpellCheckRun::Result SpellCheckRun::execute()
                                   .arg(path));
             if (replacesTheDocument(outputPath, documentChoice, path) && FileIdentity::of(path) != asRead)
                 throw core::Failure(changedWhileCheckedText(path));
+            // Opened there while it was being checked: saving now would lose what is done there.
+            if (const QString lock = LockFileBeside(outputPath); !lock.isEmpty())
+                throw core::Failure(OpenElsewhereText(outputPath, lock));
             word::SaveDocumentAs(tempCopyPath, outputPath);
         });
         finish(saved ? DocumentEvent::Outcome::Saved : DocumentEvent::Outcome::SaveFailed);
     }
 
+    trap.setDocument(QString());
     trap.run(248, [&] {
         if (objWord)
             objWord->Quit(word::wdDoNotSaveChanges);
     });
     trap.run(250, [&] { objWord.reset(); });
+    if (m_abandoned) {
+        // The front end is going away: nothing more is shown.
+        m_frontEnd.pointer.setMousePointer(core::PointerDefault);
+        return Result::Abandoned;
+    }
     trap.run(252, [&] { m_frontEnd.pointer.setMousePointer(core::PointerDefault); });
     trap.run(254, [&] { progress.setProgressValue(0); });
-    trap.run(256, [&] { progress.setStatusText(QStringLiteral("Progress Bar")); });
-    core::MsgBox(doneText()); // [258]
+    // The status keeps what the run did until the next one starts.
+    const QString summary = m_summary.doneText();
+    trap.run(256, [&] { progress.setStatusText(summary); });
+    core::MsgBox(summary); // [258]
     return Result::Done;
 }
 

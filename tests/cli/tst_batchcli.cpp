@@ -121,6 +121,7 @@ private slots:
     void jsonReportRows();
     void dryRunWritesNoDocument();
     void inPlaceReplacesEachOriginalAtomically();
+    void documentOpenInAnotherProgramIsNotSavedOver();
     void sameOutputsForOneAndFourJobs();
     void brokenDocumentAmongGoodOnes_data();
     void brokenDocumentAmongGoodOnes();
@@ -471,6 +472,25 @@ void TestBatchCli::inPlaceReplacesEachOriginalAtomically()
     QCOMPARE(body(b), u"We take the spelling test\r"_s);
     QCOMPARE(fileBytes(keep), original);
     QCOMPARE(snapshot(m_in).keys(), namesBefore); // no temporary file left beside the documents
+}
+
+void TestBatchCli::documentOpenInAnotherProgramIsNotSavedOver()
+{
+    const QString open = makeDocument(u"Report.docx"_s, {u"I hav a frend."_s});
+    const QString other = makeDocument(u"b.docx"_s, {u"We tke the speling test"_s});
+    QFile lock(m_in + u"/.~lock.Report.docx#"_s);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write("ann,desk,/home/ann;\n");
+    lock.close();
+    const QByteArray original = fileBytes(open);
+
+    const BatchResult result = runBatch({u"--in-place"_s, m_in});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(fileBytes(open), original);
+    QCOMPARE(body(other), u"We take the spelling test\r"_s);
+    QVERIFY2(result.err.contains(u"orvanite-batch: %1: %1 is open in another program (its lock file .~lock.Report.docx# is "
+                                  "beside it)"_s.arg(open)),
+             qPrintable(result.err));
 }
 
 void TestBatchCli::sameOutputsForOneAndFourJobs()

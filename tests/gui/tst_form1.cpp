@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace orv;
 
@@ -43,7 +44,6 @@ struct StartUp
     test::ScriptedPrompts prompts;
     QTemporaryDir programFolder;
     QStringList calls;
-    int ends = 0;
     std::unique_ptr<gui::Form1> form;
 
     StartUp()
@@ -54,7 +54,6 @@ struct StartUp
         hooks.recordSampleList = [this](const QString &) { calls << QStringLiteral("samples"); };
         hooks.desktopFolder = [] { return Desktop; };
         hooks.testWordInstance = [this](void (*)()) { calls << QStringLiteral("probe"); };
-        hooks.endProgram = [this] { ++ends; };
         form = std::make_unique<gui::Form1>(hooks);
     }
 
@@ -114,6 +113,7 @@ private slots:
     void pushButton4ChoosesOutputFolder();
     void pointerValuesShowTheirCursors();
     void closingEndsTheProgram();
+    void closingDuringARunAbandonsIt();
     void progressTextIsShownAsGiven();
     void listColumnKeepsFileNamesInView();
     void mnemonicsDoNotClash();
@@ -225,7 +225,7 @@ void TestForm1::firstStart()
     QCOMPARE(setting("Option3"), QStringLiteral("True"));
     QCOMPARE(setting("Option4"), QStringLiteral("False"));
     QCOMPARE(setting("Text1"), Desktop);
-    QCOMPARE(s.ends, 0);
+    QVERIFY(!s.form->ended());
 }
 
 void TestForm1::startUpOrder()
@@ -476,7 +476,7 @@ void TestForm1::wordProbeFailureShowsMessageAndEnds()
         endProgram();
     };
     s.form->formLoad();
-    QCOMPARE(s.ends, 1);
+    QVERIFY(s.form->ended());
     const auto boxes = s.prompts.messages();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, expected);
@@ -606,7 +606,77 @@ void TestForm1::closingEndsTheProgram()
     s.form->formLoad();
     s.form->show();
     s.form->close();
-    QCOMPARE(s.ends, 1);
+    QVERIFY(s.form->ended());
+}
+
+void TestForm1::closingDuringARunAbandonsIt()
+{
+    QTemporaryDir dicts;
+    for (const QString &ext : {QStringLiteral(".aff"), QStringLiteral(".dic")})
+        QVERIFY(QFile::copy(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST") + ext, dicts.filePath(QStringLiteral("en_US") + ext)));
+    qputenv("DICPATH", dicts.path().toLocal8Bit());
+    QTemporaryDir temp;
+    qputenv("TEMP", QFile::encodeName(temp.path()));
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+    // Long enough that the run yields to the window many times in each document.
+    test::DocxFixture fixture;
+    for (int i = 0; i < 400; ++i)
+        fixture.paragraphs << QStringLiteral("We waited untill noon and then teh bus came, as it does.");
+    const QString first = work.filePath(QStringLiteral("first.docx"));
+    const QString second = work.filePath(QStringLiteral("second.docx"));
+    QVERIFY(fixture.write(first));
+    QVERIFY(fixture.write(second));
+    const QByteArray original = [&] {
+        QFile file(first);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    StartUp s;
+    core::SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+    core::SaveSetting(QStringLiteral("Text1"), work.filePath(QStringLiteral("out")) + u'/');
+    core::SaveSetting(QStringLiteral("Dictionary"), QStringLiteral("en_US"));
+    s.form->formLoad();
+    s.form->show();
+    s.form->listView1()->entries().AddDocument(first);
+    s.form->listView1()->entries().AddDocument(second);
+
+    // The window is closed as soon as the first document's working copy is being checked.
+    QStringList copiesSeen;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const QStringList folders = QDir(temp.path()).entryList({QStringLiteral("orvanite-*")}, QDir::Dirs);
+        for (const QString &folder : folders) {
+            const QStringList copies = QDir(temp.filePath(folder)).entryList(QDir::Files);
+            if (!copies.isEmpty() && s.form->progressText().startsWith(QStringLiteral("Fuzzy"))) {
+                copiesSeen = copies;
+                closer.stop();
+                s.form->close();
+            }
+        }
+    });
+    closer.start();
+    s.form->PushButton2_Click();
+    closer.stop();
+    qunsetenv("DICPATH");
+    qunsetenv("TEMP");
+    word::Speller::setDefault(nullptr);
+
+    QCOMPARE(copiesSeen, QStringList{QStringLiteral("first.docx")});
+    QVERIFY(s.form->ended());
+    // Nothing saved, nothing shown, no working copy left, the original as it was.
+    QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+    QVERIFY(s.prompts.messages().isEmpty());
+    const QStringList folders = QDir(temp.path()).entryList({QStringLiteral("orvanite-*")}, QDir::Dirs);
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(QDir(temp.filePath(folders.constFirst())).entryList(QDir::Files), QStringList());
+    QFile file(first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), original);
+    // The working folder goes with the window.
+    s.form.reset();
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("orvanite-*")}, QDir::Dirs), QStringList());
 }
 
 void TestForm1::progressTextIsShownAsGiven()
@@ -813,7 +883,9 @@ void TestForm1::trackChangesOptionReachesTheRun()
     qunsetenv("DICPATH");
     word::Speller::setDefault(nullptr);
 
-    QCOMPARE(s.prompts.messages().constLast().text, QStringLiteral("Done."));
+    QCOMPARE(s.prompts.messages().constLast().text,
+             QStringLiteral("Done. 1 document saved; 1 correction, 0 words left alone."));
+    QCOMPARE(s.form->progressText(), s.prompts.messages().constLast().text);
     QFile output(work.filePath(QStringLiteral("out/letter.docx")));
     QVERIFY(output.open(QIODevice::ReadOnly));
     const QByteArray xml = engine::ZipPackage(output.readAll(), output.fileName()).read(QStringLiteral("word/document.xml"));

@@ -49,6 +49,7 @@ private slots:
     void messageShowsLineBreaksAndTitle_data();
     void messageShowsLineBreaksAndTitle();
     void inputPromptShowsLineBreaks();
+    void documentFailureKeepsTheReportInItsDetails();
 };
 
 void TestQtPrompts::messageShowsLineBreaksAndTitle_data()
@@ -94,6 +95,28 @@ void TestQtPrompts::inputPromptShowsLineBreaks()
     const QString answer = prompts.input(u"Enter file extension to load:\r\r(* for all files)"_s, QString(), u"doc"_s);
     QCOMPARE(label, u"Enter file extension to load:\n\n(* for all files)"_s);
     QCOMPARE(answer, QString()); // cancelled
+}
+
+void TestQtPrompts::documentFailureKeepsTheReportInItsDetails()
+{
+    gui::QtPrompts prompts;
+    QString shownText;
+    QString details;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    const AnswerWhenShown<QMessageBox> user([&](QMessageBox &box) {
+        shownText = box.findChild<QLabel *>(u"qt_msgbox_label"_s)->text();
+        details = box.detailedText();
+        title = box.windowTitle();
+        icon = box.icon();
+    });
+    prompts.documentFailure(u"/home/ann/Report.docx: cannot save: no space left on device"_s,
+                            u"/home/ann/Report.docx: cannot save: no space left on device\r\nin X at line 244\r\rPlease"_s,
+                            u"Application Error"_s);
+    QCOMPARE(shownText, u"/home/ann/Report.docx: cannot save: no space left on device"_s);
+    QCOMPARE(details, u"/home/ann/Report.docx: cannot save: no space left on device\nin X at line 244\n\nPlease"_s);
+    QCOMPARE(title, u"Application Error"_s);
+    QCOMPARE(icon, QMessageBox::Warning);
 }
 
 QTEST_MAIN(TestQtPrompts)

@@ -36,6 +36,11 @@ core::MsgAnswer ScriptedPrompts::message(const QString &text, const QString &tit
     return buttons == core::MsgButtons::YesNo ? core::MsgAnswer::No : core::MsgAnswer::Ok;
 }
 
+void ScriptedPrompts::documentFailure(const QString &text, const QString &details, const QString &title)
+{
+    records.append({PromptRecord::Message, text, title, core::MsgButtons::Ok, core::MsgIcon::Exclamation, {}, {}, details});
+}
+
 namespace {
 QString take(std::deque<QString> &queue)
 {

@@ -15,6 +15,8 @@
 #include "core/DesktopFolder.h"
 #include "gui/samples/Samples.h"
 #include "run/TrackChangesSettings.h"
+#include "run/WorkingCopy.h"
+#include "engine/convert/Workspace.h"
 #include "word/Dictionaries.h"
 #include "word/Speller.h"
 #include "word/Word1.h"
@@ -30,9 +32,6 @@
 #include <QIcon>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace orv::gui {
 
 namespace {
@@ -44,12 +43,6 @@ const QString PushButton4Location = QStringLiteral("in Trallivex2021/08/31.Form1
 Form1 *g_probingForm = nullptr;
 } // namespace
 
-void EndProgramNow()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
 Form1::Hooks Form1::defaultHooks()
 {
     Hooks hooks;
@@ -58,7 +51,6 @@ Form1::Hooks Form1::defaultHooks()
     hooks.recordSampleList = [](const QString &programFolder) { RecordSampleList(programFolder); };
     hooks.desktopFolder = core::GetDesktopFolder;
     hooks.testWordInstance = word::TestWordInstance;
-    hooks.endProgram = EndProgramNow;
     return hooks;
 }
 
@@ -215,9 +207,16 @@ void Form1::formLoad()
 void Form1::endProgramFromProbe()
 {
     if (g_probingForm)
-        g_probingForm->m_hooks.endProgram();
-    else
-        EndProgramNow();
+        g_probingForm->endProgram();
+}
+
+void Form1::endProgram()
+{
+    m_ended = true;
+    if (m_run)
+        m_run->abandonRun();
+    // Outside the event loop (start-up, tests) this does nothing; RunMainWindow then asks ended().
+    QCoreApplication::quit();
 }
 
 QRadioButton *Form1::optionButton(int option) const
@@ -498,7 +497,7 @@ void Form1::setMousePointer(int value)
 void Form1::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    m_hooks.endProgram();
+    endProgram();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -514,9 +513,17 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 int RunMainWindow(QApplication &app)
 {
+    // Working copies that copies of the program killed earlier left behind.
+    run::RemoveStaleWorkingFolders(WindowFrontEnd::workingFolderPrefix());
+    engine::convert::Workspace::removeStaleFolders();
+
     Form1 form;
     core::SetMainPointerOwner(&form);
     form.formLoad();
+    if (form.ended()) { // the probe's message has been shown
+        core::SetMainPointerOwner(nullptr);
+        return 1;
+    }
     doclist::AddCommandLinePaths(form.listView1()->entries(), app.arguments().mid(1), QDir::currentPath());
     form.show();
     const int code = app.exec();

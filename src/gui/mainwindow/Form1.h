@@ -25,12 +25,11 @@ class DocumentList;
 class HandPointerFeedback;
 class WindowFrontEnd;
 
-// Ends the program at once: no window closes, no loop runs on. Every setting and every saved
-// document is already on disk (settings are written when they change, documents atomically).
-[[noreturn]] void EndProgramNow();
-
 // The main window. Start-up (formLoad) runs before the window is first shown; closing the window
-// ends the program. The window owns the document list, the option controls and the progress bar.
+// ends the program: a run in progress stops at once and the event loop ends, so that the program
+// leaves through main (which writes the suggestion cache back). Every setting and every saved
+// document is already on disk by then (settings are written when they change, documents
+// atomically). The window owns the document list, the option controls and the progress bar.
 class Form1 : public QWidget, public core::PointerOwner
 {
     Q_OBJECT
@@ -44,7 +43,6 @@ public:
         std::function<void(const QString &)> recordSampleList;  // records the samples (program folder)
         std::function<QString()> desktopFolder;                  // default of the output folder
         std::function<void(void (*)())> testWordInstance;        // the word processor probe
-        std::function<void()> endProgram;                        // ends the program at once
     };
     static Hooks defaultHooks();
 
@@ -53,6 +51,9 @@ public:
     ~Form1() override;
 
     Hooks &hooks() { return m_hooks; }
+
+    // Whether the program is ending: the window was closed, or the start-up probe failed.
+    bool ended() const { return m_ended; }
 
     // The start-up steps, in order, each reported on failure with its line; start-up goes on.
     void formLoad();
@@ -121,6 +122,8 @@ private:
     // Makes the chosen dictionary, with the user's own word list, the one the run spells with.
     void installSpeller();
     static void endProgramFromProbe();
+    // Ends the program: stops a run in progress where it is and ends the event loop.
+    void endProgram();
 
     std::unique_ptr<Ui::Form1> ui;
     Hooks m_hooks;
@@ -128,6 +131,7 @@ private:
     std::optional<QCursor> m_customCursor;
     QString m_lastOutputFolder;
     HandPointerFeedback *m_pointerFeedback = nullptr; // child object
+    bool m_ended = false;
     bool m_capturingFailures = false;
     std::exception_ptr m_capturedFailure;
     std::unique_ptr<WindowFrontEnd> m_run; // "Start Checking": the spell-check run over this window
