@@ -43,8 +43,9 @@ public:
     // separator (the root as "/"), or "" on cancel.
     virtual QString pickFolder(const QString &title, const QString &startFolder) = 0;
 
-    // Opens a URL (a web page or a local folder) in the desktop's default application.
-    virtual void openUrl(const QUrl &url) = 0;
+    // Opens a URL (a web page or a local folder) in the desktop's default application. Returns
+    // false when no program could be started for it.
+    virtual bool openUrl(const QUrl &url) = 0;
 
     // The installed implementation. Never null: until one is installed, messages go to the debug
     // output and every question is answered as if cancelled (OK, No, "").
@@ -55,5 +56,9 @@ public:
 
 // Shorthand for the common message box: OK only, no icon, the application title.
 void MsgBox(const QString &text);
+
+// Opens a local file or folder (what names it for the user: "the user guide"); when no program can
+// open it, a message tells where it is, so the user can open it by hand.
+void OpenOrTellWhere(const QString &path, const QString &what);
 
 } // namespace orv::core

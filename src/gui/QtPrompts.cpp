@@ -145,9 +145,9 @@ QString QtPrompts::pickFolder(const QString &title, const QString &startFolder)
     return QDir::toNativeSeparators(folder);
 }
 
-void QtPrompts::openUrl(const QUrl &url)
+bool QtPrompts::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 int QtPrompts::exec(QDialog &dialog)

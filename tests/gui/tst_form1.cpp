@@ -113,6 +113,8 @@ private slots:
     void pushButton4ChoosesOutputFolder();
     void pointerValuesShowTheirCursors();
     void closingEndsTheProgram();
+    void f1OpensTheUserGuide_data();
+    void f1OpensTheUserGuide();
     void closingDuringARunAbandonsIt();
     void progressTextIsShownAsGiven();
     void listColumnKeepsFileNamesInView();
@@ -607,6 +609,36 @@ void TestForm1::closingEndsTheProgram()
     s.form->show();
     s.form->close();
     QVERIFY(s.form->ended());
+}
+
+void TestForm1::f1OpensTheUserGuide_data()
+{
+    QTest::addColumn<bool>("launcher");
+    QTest::newRow("a program opens it") << true;
+    QTest::newRow("no program can") << false;
+}
+
+void TestForm1::f1OpensTheUserGuide()
+{
+    QFETCH(bool, launcher);
+    StartUp s;
+    s.prompts.openUrlAnswer = launcher;
+    s.form->formLoad();
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+    s.prompts.records.clear();
+    // From any control that has the focus.
+    s.child<QLineEdit>("Text1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+
+    const QString guide = s.programFolder.path() + QStringLiteral("/help/index.html");
+    QCOMPARE(s.prompts.records.size(), launcher ? 1 : 2);
+    QCOMPARE(s.prompts.records.at(0).kind, test::PromptRecord::OpenUrl);
+    QCOMPARE(s.prompts.records.at(0).url, QUrl::fromLocalFile(guide));
+    if (!launcher)
+        QCOMPARE(s.prompts.records.at(1).text,
+                 QStringLiteral("No program to open the user guide was found on this computer. You find it here:\r\r")
+                     + guide);
 }
 
 void TestForm1::closingDuringARunAbandonsIt()

@@ -70,9 +70,10 @@ QString ScriptedPrompts::pickFolder(const QString &title, const QString &startFo
     return take(pickFolderAnswers);
 }
 
-void ScriptedPrompts::openUrl(const QUrl &url)
+bool ScriptedPrompts::openUrl(const QUrl &url)
 {
     records.append({PromptRecord::OpenUrl, {}, {}, core::MsgButtons::Ok, core::MsgIcon::None, {}, url});
+    return openUrlAnswer;
 }
 
 int ScriptedPrompts::exec(QDialog &dialog)

@@ -40,6 +40,7 @@ public:
     std::deque<QString> inputAnswers;
     std::deque<QString> openFilesAnswers;
     std::deque<QString> pickFolderAnswers;
+    bool openUrlAnswer = true; // false: as when no program can open anything
     // Each script receives the dialog instead of the user and returns the dialog's result code.
     std::deque<std::function<int(QDialog &)>> dialogScripts;
 
@@ -49,7 +50,7 @@ public:
     QString input(const QString &prompt, const QString &title, const QString &initialText) override;
     QString openFiles(const QString &title, const QString &filter) override;
     QString pickFolder(const QString &title, const QString &startFolder) override;
-    void openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url) override;
     int exec(QDialog &dialog) override;
 };
 

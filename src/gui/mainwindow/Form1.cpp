@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QIcon>
+#include <QShortcut>
 #include <QTimer>
 
 namespace orv::gui {
@@ -95,6 +96,10 @@ void Form1::setUpControls()
     for (QWidget *surface : {static_cast<QWidget *>(this), static_cast<QWidget *>(ui->Frame1),
                              static_cast<QWidget *>(ui->Frame2), static_cast<QWidget *>(ui->Frame5)})
         m_pointerFeedback->addResetSurface(surface);
+
+    // F1 opens the user guide, wherever the focus is in the window.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { OpenUserGuide(m_hooks.programFolder); });
 
     ui->Text1->installEventFilter(this);
     // The list's remove and clear operations respect the window's busy pointer.
