@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca
   libsqlite3-dev
-  xvfb xauth fonts-liberation
+  xvfb xauth x11-utils openbox qt6-gtk-platformtheme fonts-liberation
   libreoffice-writer-nogui python3-uno
   desktop-file-utils appstream
 )

@@ -79,6 +79,9 @@ core::MsgAnswer QtPrompts::message(const QString &text, const QString &title, co
         buttons == core::MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
     QMessageBox box(qtIcon, title.isEmpty() ? core::AppTitle() : title, withLineFeeds(text), qtButtons, dialogParent());
     box.setTextFormat(Qt::PlainText);
+    // The first button is the default, as the program's questions are worded for; left to the
+    // platform theme it differs between desktops.
+    box.setDefaultButton(buttons == core::MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
     keepTitleInView(box);
     const int answer = box.exec();
     if (buttons == core::MsgButtons::YesNo)
@@ -92,6 +95,7 @@ void QtPrompts::documentFailure(const QString &text, const QString &details, con
                     dialogParent());
     box.setTextFormat(Qt::PlainText);
     box.setDetailedText(withLineFeeds(details));
+    box.setDefaultButton(QMessageBox::Ok);
     keepTitleInView(box);
     box.exec();
 }

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -50,6 +51,8 @@ private slots:
     void messageShowsLineBreaksAndTitle();
     void inputPromptShowsLineBreaks();
     void documentFailureKeepsTheReportInItsDetails();
+    void defaultButtonIsTheFirst_data();
+    void defaultButtonIsTheFirst();
 };
 
 void TestQtPrompts::messageShowsLineBreaksAndTitle_data()
@@ -117,6 +120,36 @@ void TestQtPrompts::documentFailureKeepsTheReportInItsDetails()
     QCOMPARE(details, u"/home/ann/Report.docx: cannot save: no space left on device\nin X at line 244\n\nPlease"_s);
     QCOMPARE(title, u"Application Error"_s);
     QCOMPARE(icon, QMessageBox::Warning);
+}
+
+void TestQtPrompts::defaultButtonIsTheFirst_data()
+{
+    QTest::addColumn<core::MsgButtons>("buttons");
+    QTest::addColumn<core::MsgAnswer>("enter");
+    QTest::newRow("OK") << core::MsgButtons::Ok << core::MsgAnswer::Ok;
+    QTest::newRow("Yes and No") << core::MsgButtons::YesNo << core::MsgAnswer::Yes;
+}
+
+void TestQtPrompts::defaultButtonIsTheFirst()
+{
+    QFETCH(core::MsgButtons, buttons);
+    QFETCH(core::MsgAnswer, enter);
+    gui::QtPrompts prompts;
+    QString defaultText;
+    // Enter presses the default button, whatever the desktop theme made of the box.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+    QCOMPARE(prompts.message(u"Would you like this?"_s, QString(), buttons, core::MsgIcon::None), enter);
+    QCOMPARE(defaultText.remove(u'&'), buttons == core::MsgButtons::YesNo ? u"Yes"_s : u"OK"_s);
 }
 
 QTEST_MAIN(TestQtPrompts)

@@ -3,6 +3,8 @@
 #include "core/MousePointer.h"
 
 #include <QCursor>
+#include <QHash>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -98,12 +100,16 @@ public slots:
     void Option3_Click();
     void Option4_Click();
     void Check1_Click();
+    void Text2_Change(); // the author of tracked changes
     void Text1_Change();
     void Text1_GotFocus();
     void Combo1_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The list takes what the window grows by; the other controls keep their sizes and their places
+    // below and beside it.
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -125,7 +131,12 @@ private:
     // Ends the program: stops a run in progress where it is and ends the event loop.
     void endProgram();
 
+    // The author field is there for the tracked changes only.
+    void enableAuthor();
+
     std::unique_ptr<Ui::Form1> ui;
+    QSize m_designedSize;
+    QHash<QWidget *, QRect> m_designedGeometry; // the window's own controls as designed
     Hooks m_hooks;
     int m_mousePointer = core::PointerDefault;
     std::optional<QCursor> m_customCursor;
