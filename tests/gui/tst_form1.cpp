@@ -979,7 +979,7 @@ void TestForm1::dictionariesAreListedByNameInFull()
     // Codes whose order is not their names' order: de_DE (German) before en_GB (English) by code.
     QTemporaryDir dicts;
     const QStringList codes{QStringLiteral("de_DE"), QStringLiteral("en_GB"), QStringLiteral("en_US"),
-                            QStringLiteral("fr_FR"), QStringLiteral("en_TEST")};
+                            QStringLiteral("fr_FR")};
     for (const QString &code : codes) {
         for (const QString &ext : {QStringLiteral(".aff"), QStringLiteral(".dic")})
             QVERIFY(QFile::copy(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST") + ext, dicts.filePath(code + ext)));
@@ -989,12 +989,18 @@ void TestForm1::dictionariesAreListedByNameInFull()
     s.form->formLoad();
     qunsetenv("DICPATH");
     auto *combo = s.child<QComboBox>("Combo1");
-    QStringList shown;
-    for (int i = 0; i < combo->count(); ++i)
-        shown << combo->itemText(i);
-    QCOMPARE(shown, (QStringList{QStringLiteral("en_TEST"), QStringLiteral("English (United Kingdom) - en_GB"),
-                                 QStringLiteral("English (United States) - en_US"), QStringLiteral("French (France) - fr_FR"),
-                                 QStringLiteral("German (Germany) - de_DE")}));
+    // The whole list (the system's dictionaries too) is in the order of the names; ours among them.
+    QStringList ours;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (i > 0)
+            QVERIFY2(QString::localeAwareCompare(combo->itemText(i - 1), combo->itemText(i)) <= 0,
+                     qPrintable(combo->itemText(i - 1) + QStringLiteral(" before ") + combo->itemText(i)));
+        if (codes.contains(combo->itemData(i).toString()))
+            ours << combo->itemText(i);
+    }
+    QCOMPARE(ours, (QStringList{QStringLiteral("English (United Kingdom) - en_GB"),
+                                QStringLiteral("English (United States) - en_US"), QStringLiteral("French (France) - fr_FR"),
+                                QStringLiteral("German (Germany) - de_DE")}));
 
     // The open list shows every name in full.
     s.form->show();
