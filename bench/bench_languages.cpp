@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Language marks benchmark, run by hand:
 //   bench_languages [--docs N --words W]
 // Generates N mixed-language .docx documents of about W words (default 30 of 1,500): paragraphs in

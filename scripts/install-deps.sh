@@ -10,7 +10,7 @@ packages=(
   libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca
   hunspell-fr hunspell-de-de
   libsqlite3-dev
-  xvfb xauth fonts-liberation
+  xvfb xauth x11-utils openbox qt6-gtk-platformtheme fonts-liberation
   libreoffice-writer-nogui python3-uno
   desktop-file-utils appstream
 )

@@ -58,8 +58,9 @@ QString BatchPrompts::pickFolder(const QString &, const QString &)
     return QString();
 }
 
-void BatchPrompts::openUrl(const QUrl &)
+bool BatchPrompts::openUrl(const QUrl &)
 {
+    return false;
 }
 
 } // namespace orv::cli

@@ -43,7 +43,7 @@ public:
     QString input(const QString &prompt, const QString &title, const QString &initialText) override;
     QString openFiles(const QString &title, const QString &filter) override;
     QString pickFolder(const QString &title, const QString &startFolder) override;
-    void openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url) override;
 
 private:
     BatchConsole &m_console;

@@ -14,6 +14,7 @@
 #include "core/SaveLeftovers.h"
 #include "engine/MemoryBudget.h"
 #include "engine/convert/Workspace.h"
+#include "run/OutputTargets.h"
 #include "run/WorkingCopy.h"
 #include "run/TrackChangesSettings.h"
 #include "word/Speller.h"
@@ -21,9 +22,7 @@
 #include "word/WordList.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -36,12 +35,6 @@
 namespace orv::cli {
 
 namespace {
-
-// The key under which two output paths count as the same file.
-QString sameFileKey(const QString &path)
-{
-    return QFileInfo(path).absoluteFilePath();
-}
 
 // The first document whose folder is the folder at path (the same folder, however it is named), or
 // "" when there is none or the folder does not exist.
@@ -264,7 +257,7 @@ int BatchRun::execute()
     const QString outputFolder = m_options.inPlace ? QString() : m_options.outputFolder;
     QStringList toCheck;
     QStringList treesToCheck;
-    QHash<QString, QString> firstForOutput;
+    run::OutputClaims claims;
     int inShare = 0;
     int doneBefore = 0;
     for (qsizetype i = 0; i < collected.documents.size(); ++i) {
@@ -272,10 +265,10 @@ int BatchRun::execute()
         const bool mine = m_options.shard.contains(collected.relativePaths.at(i));
         inShare += mine ? 1 : 0;
         const QString output = OutputPathFor(document, outputFolder);
-        const auto first = firstForOutput.constFind(sameFileKey(output));
-        if (first != firstForOutput.constEnd()) {
+        const QString first = claims.claim(output, document);
+        if (!first.isEmpty()) {
             if (mine) {
-                const QString cause = QStringLiteral("Not checked: %1 would be saved to %2 as well.").arg(*first, output);
+                const QString cause = run::OutputClaims::sameOutputText(first, output);
                 m_console.failure(document, cause);
                 m_failed.append(document);
                 anyFailure = true;
@@ -284,7 +277,6 @@ int BatchRun::execute()
             }
             continue;
         }
-        firstForOutput.insert(sameFileKey(output), document);
         if (!mine)
             continue;
         if (done.contains(document)) {

@@ -31,9 +31,10 @@ int BatchQueue::take()
 
 void BatchQueue::finish(int position)
 {
-    // After a SIGTERM, a document that did not get saved was abandoned: its failure is the stop's
-    // (a conversion killed, a save refused), so it is left for a later run rather than reported.
-    if (StopRequested() && !result(position).ok)
+    // After a SIGTERM or a Ctrl-C, a document that did not get saved was abandoned or stopped half
+    // way: its failure is the stop's (a conversion killed, a save refused, the check cut short), so
+    // it is left for a later run (--resume) rather than reported.
+    if ((StopRequested() || InterruptRequested()) && !result(position).ok)
         return;
     if (m_finishedListener)
         m_finishedListener(position, result(position));

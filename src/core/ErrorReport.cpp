@@ -35,10 +35,19 @@ QString DescribeException(std::exception_ptr error)
 
 void ErrorTrap::report(int line, std::exception_ptr error) const
 {
-    const QString description = DescribeException(error);
+    QString description = DescribeException(error);
+    if (!m_document.isEmpty() && !m_workingCopy.isEmpty())
+        description.replace(m_workingCopy, m_document);
     if (m_observer)
         m_observer(line, description);
-    ReportApplicationError(m_location, line, description);
+    if (m_document.isEmpty()) {
+        ReportApplicationError(m_location, line, description);
+        return;
+    }
+    const QString plain = description.contains(m_document) ? description
+                                                           : m_document + QStringLiteral(": ") + description;
+    Prompts::instance().documentFailure(plain, BuildErrorReport(m_location, line, description),
+                                        QStringLiteral("Application Error"));
 }
 
 } // namespace orv::core

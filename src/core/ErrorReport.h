@@ -60,6 +60,15 @@ public:
 
     const QString &location() const { return m_location; }
 
+    // From now on failures belong to document: the box names it and the cause in plain words, with
+    // the report as its details; workingCopy, when given, is named as the document, since the user
+    // knows only that. An empty document goes back to plain error reports.
+    void setDocument(const QString &document, const QString &workingCopy = QString())
+    {
+        m_document = document;
+        m_workingCopy = workingCopy;
+    }
+
     // Runs one statement. Returns false when it failed (and was reported).
     template<typename Statement>
     bool run(int line, Statement &&statement)
@@ -96,6 +105,8 @@ public:
 private:
     QString m_location;
     FailureObserver m_observer;
+    QString m_document;
+    QString m_workingCopy;
 };
 
 } // namespace orv::core

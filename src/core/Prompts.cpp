@@ -18,7 +18,7 @@ public:
     QString input(const QString &, const QString &, const QString &) override { return QString(); }
     QString openFiles(const QString &, const QString &) override { return QString(); }
     QString pickFolder(const QString &, const QString &) override { return QString(); }
-    void openUrl(const QUrl &) override {}
+    bool openUrl(const QUrl &) override { return false; }
 };
 
 Prompts *g_installed = nullptr;
@@ -38,6 +38,13 @@ void Prompts::install(Prompts *prompts)
 void MsgBox(const QString &text)
 {
     Prompts::instance().message(text, QString(), MsgButtons::Ok, MsgIcon::None);
+}
+
+void OpenOrTellWhere(const QString &path, const QString &what)
+{
+    if (!Prompts::instance().openUrl(QUrl::fromLocalFile(path)))
+        MsgBox(QStringLiteral("No program to open %1 was found on this computer. You find it here:\r\r%2")
+                   .arg(what, path));
 }
 
 } // namespace orv::core

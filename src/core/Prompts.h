@@ -21,6 +21,15 @@ public:
     // A message box. An empty title means the application title.
     virtual MsgAnswer message(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) = 0;
 
+    // The failure of one document: text names the document and the cause in plain words, details
+    // is the whole error report (with where in the program it happened). Shown as an error report
+    // unless the implementation can show the details apart.
+    virtual void documentFailure(const QString &text, const QString &details, const QString &title)
+    {
+        Q_UNUSED(text)
+        message(details, title, MsgButtons::Ok, MsgIcon::Exclamation);
+    }
+
     // An input box; returns the answer, or "" when the user cancels.
     virtual QString input(const QString &prompt, const QString &title, const QString &initialText) = 0;
 
@@ -35,8 +44,9 @@ public:
     // separator (the root as "/"), or "" on cancel.
     virtual QString pickFolder(const QString &title, const QString &startFolder) = 0;
 
-    // Opens a URL (a web page or a local folder) in the desktop's default application.
-    virtual void openUrl(const QUrl &url) = 0;
+    // Opens a URL (a web page or a local folder) in the desktop's default application. Returns
+    // false when no program could be started for it.
+    virtual bool openUrl(const QUrl &url) = 0;
 
     // The installed implementation. Never null: until one is installed, messages go to the debug
     // output and every question is answered as if cancelled (OK, No, "").
@@ -47,5 +57,9 @@ public:
 
 // Shorthand for the common message box: OK only, no icon, the application title.
 void MsgBox(const QString &text);
+
+// Opens a local file or folder (what names it for the user: "the user guide"); when no program can
+// open it, a message tells where it is, so the user can open it by hand.
+void OpenOrTellWhere(const QString &path, const QString &what);
 
 } // namespace orv::core

@@ -3,6 +3,7 @@
 
 #include "core/ErrorReport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -77,6 +78,25 @@ bool takesButtonFace(const QWidget *widget)
 void SetSurfaceColors(QWidget &window, const SurfaceColors &colors)
 {
     paintBackground(window, colors);
+}
+
+void SetIndicatorColors(QWidget &window, const SurfaceColors &colors)
+{
+    const QList<QAbstractButton *> buttons = window.findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (!qobject_cast<QRadioButton *>(button) && !qobject_cast<QCheckBox *>(button))
+            continue;
+        QPalette palette = button->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, colors.background);
+            palette.setColor(group, QPalette::Window, colors.background);
+            palette.setColor(group, QPalette::Button, colors.background);
+        }
+        palette.setColor(QPalette::Active, QPalette::Text, colors.text);
+        palette.setColor(QPalette::Inactive, QPalette::Text, colors.text);
+        palette.setColor(QPalette::Disabled, QPalette::Text, colors.disabledText);
+        button->setPalette(palette);
+    }
 }
 
 void SetFormColors(QWidget &window)

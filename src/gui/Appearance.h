@@ -36,6 +36,11 @@ SurfaceColors WhiteSurfaceColors();
 // text colours.
 void SetSurfaceColors(QWidget &window, const SurfaceColors &colors);
 
+// Draws the indicators of the window's option buttons and check boxes in the surface's colours: its
+// background inside the circle or box and its text colour for the mark. Left to a dark desktop
+// theme they are dark on the designed white, and a checked one looks almost like an unchecked one.
+void SetIndicatorColors(QWidget &window, const SurfaceColors &colors);
+
 // Gives the window and its option buttons, check boxes, frames and labels the button-face
 // background and the text colours that go with it. Other controls keep their colours.
 void SetFormColors(QWidget &window);

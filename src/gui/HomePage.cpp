@@ -20,6 +20,11 @@ QString HomePagePath(const QString &programFolder)
     return programFolder + QStringLiteral("/help/index.html");
 }
 
+void OpenUserGuide(const QString &programFolder)
+{
+    core::OpenOrTellWhere(HomePagePath(programFolder), QStringLiteral("the user guide"));
+}
+
 bool OpenHomePageByChance(const QString &programFolder, const std::function<int()> &draw)
 {
     if (draw() != 7)

@@ -80,11 +80,25 @@ core::MsgAnswer QtPrompts::message(const QString &text, const QString &title, co
         buttons == core::MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
     QMessageBox box(qtIcon, title.isEmpty() ? core::AppTitle() : title, withLineFeeds(text), qtButtons, dialogParent());
     box.setTextFormat(Qt::PlainText);
+    // The first button is the default, as the program's questions are worded for; left to the
+    // platform theme it differs between desktops.
+    box.setDefaultButton(buttons == core::MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
     keepTitleInView(box);
     const int answer = box.exec();
     if (buttons == core::MsgButtons::YesNo)
         return answer == QMessageBox::Yes ? core::MsgAnswer::Yes : core::MsgAnswer::No;
     return core::MsgAnswer::Ok;
+}
+
+void QtPrompts::documentFailure(const QString &text, const QString &details, const QString &title)
+{
+    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? core::AppTitle() : title, withLineFeeds(text), QMessageBox::Ok,
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(withLineFeeds(details));
+    box.setDefaultButton(QMessageBox::Ok);
+    keepTitleInView(box);
+    box.exec();
 }
 
 QString QtPrompts::input(const QString &prompt, const QString &title, const QString &initialText)
@@ -136,9 +150,9 @@ QString QtPrompts::pickFolder(const QString &title, const QString &startFolder)
     return QDir::toNativeSeparators(folder);
 }
 
-void QtPrompts::openUrl(const QUrl &url)
+bool QtPrompts::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 int QtPrompts::exec(QDialog &dialog)

@@ -36,10 +36,12 @@ class QtPrompts : public core::Prompts, public DialogRunner
 {
 public:
     core::MsgAnswer message(const QString &text, const QString &title, core::MsgButtons buttons, core::MsgIcon icon) override;
+    // The plain text in the box, the report behind its "Show Details..." button.
+    void documentFailure(const QString &text, const QString &details, const QString &title) override;
     QString input(const QString &prompt, const QString &title, const QString &initialText) override;
     QString openFiles(const QString &title, const QString &filter) override;
     QString pickFolder(const QString &title, const QString &startFolder) override;
-    void openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url) override;
     int exec(QDialog &dialog) override;
 };
 

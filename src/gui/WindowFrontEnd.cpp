@@ -4,23 +4,43 @@
 #include "doclist/DocumentListModel.h"
 #include "core/ErrorReport.h"
 #include "run/ProofingSettings.h"
+#include "core/Prompts.h"
 #include "run/TrackChangesSettings.h"
+#include "run/WorkingCopy.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QtMath>
 
 namespace orv::gui {
 
 WindowFrontEnd::WindowFrontEnd(WindowControls controls) : m_controls(std::move(controls))
 {
-    m_run = std::make_unique<run::SpellCheckRun>(
-        run::SpellCheckRun::FrontEnd{*this, *this, *this, *m_controls.pointer, &m_dialog, nullptr});
 }
 
 WindowFrontEnd::~WindowFrontEnd() = default;
 
+QString WindowFrontEnd::workingFolderPrefix()
+{
+    return QStringLiteral("orvanite");
+}
+
 run::SpellCheckRun::Result WindowFrontEnd::PushButton2_Click()
 {
+    if (m_run && m_run->isActive())
+        return run::SpellCheckRun::Result::AlreadyActive;
+    if (!m_workingFolder) {
+        // Without a folder of its own the run would share working copies with another copy of
+        // the program: it does not start.
+        try {
+            m_workingFolder = run::MakeWorkingFolder(workingFolderPrefix());
+        } catch (...) {
+            core::MsgBox(core::DescribeException(std::current_exception()));
+            return run::SpellCheckRun::Result::NoWorkingFolder;
+        }
+        m_run = std::make_unique<run::SpellCheckRun>(run::SpellCheckRun::FrontEnd{
+            *this, *this, *this, *m_controls.pointer, &m_dialog, nullptr, m_workingFolder->path()});
+    }
     return m_run->execute();
 }
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QTemporaryDir;
+
 namespace orv::gui {
 
 // The main window's controls as the run sees them. The window fills this in; the run never needs
@@ -37,7 +39,16 @@ public:
 
     // PushButton2_Click of the main window.
     run::SpellCheckRun::Result PushButton2_Click();
-    bool runActive() const { return m_run->isActive(); }
+    bool runActive() const { return m_run && m_run->isActive(); }
+    // The window is closing: the run in progress stops at once (see SpellCheckRun::abandon).
+    void abandonRun()
+    {
+        if (m_run)
+            m_run->abandon();
+    }
+
+    // The prefix of the window's working folders, one per process, under the temporary folder.
+    static QString workingFolderPrefix();
 
     // RunProgress
     void setProgressValue(double value) override;
@@ -59,6 +70,9 @@ public:
 private:
     WindowControls m_controls;
     Form2CorrectionDialog m_dialog;
+    // This process's own folder for working copies, made at the first run and removed at the end,
+    // so that two copies of the program never share a working copy.
+    std::unique_ptr<QTemporaryDir> m_workingFolder;
     std::unique_ptr<run::SpellCheckRun> m_run;
 };
 

@@ -4,6 +4,7 @@
 #include "correction/AutomaticChoice.h"
 #include "correction/CorrectionCase.h"
 #include "run/DocumentOutput.h"
+#include "run/OutputTargets.h"
 #include "run/WorkingCopy.h"
 #include "run/Yielder.h"
 #include "core/ErrorReport.h"
@@ -96,8 +97,9 @@ class SpellCheckRun::Scan
 {
 public:
     Scan(SpellCheckRun::FrontEnd &frontEnd, core::ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord,
-         correction::LeftAloneTally &leftAlone)
-        : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord), m_leftAlone(leftAlone)
+         correction::LeftAloneTally &leftAlone, const bool &abandoned, RunSummary &summary)
+        : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord), m_leftAlone(leftAlone),
+          m_abandoned(abandoned), m_summary(summary)
     {
         // Every tracked change of a run carries the time it started, to the second.
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -107,7 +109,8 @@ public:
     // CorrectionsFailed: checked to the end, but a correction could not be written to the working
     // copy (a full temporary folder, say), so the copy does not hold what the run reported.
     // Stopped: the front end asked the run to stop (see RunOptions::stopRequested).
-    enum class Outcome { Checked, Cancelled, Stopped, Unreadable, CorrectionsFailed };
+    // Abandoned: the front end is closing; the scan stopped at its first yield after that.
+    enum class Outcome { Checked, Cancelled, Stopped, Unreadable, CorrectionsFailed, Abandoned };
 
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
     void setDictionaries(std::shared_ptr<const word::LanguageDictionaries> dictionaries)
@@ -121,7 +124,7 @@ private:
     Outcome checkStory(const QString &strText, word::LanguageLookup *languages);
     // Returns false when the user cancelled the run at this word, which takes the characters
     // [wordStart, wordStart + lengthInText) of the story's text (longer than the word when soft
-    // hyphens were left out of it).
+    // hyphens were left out of it), or the run was abandoned meanwhile.
     bool checkWord(const QString &strWord, qsizetype wordStart, qsizetype lengthInText);
     void status(const QString &text)
     {
@@ -129,6 +132,7 @@ private:
     }
     void notify(SuspectWordEvent event)
     {
+        m_summary.count(event);
         if (m_frontEnd.observer) {
             event.document = m_documentPath;
             m_frontEnd.observer->suspectWord(event);
@@ -149,6 +153,8 @@ private:
     Yielder &m_yielder;
     word::WordApplication *m_objWord;
     correction::LeftAloneTally &m_leftAlone;
+    const bool &m_abandoned; // set by SpellCheckRun::abandon() while the front end's events run
+    RunSummary &m_summary;
 
     QString m_documentPath;
     QString m_fileName;
@@ -197,6 +203,8 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_trap.run(146, [&] { fileName = documentPath.split(core::PathSeparator).constLast(); });
     m_trap.run(150, [&] { status(QStringLiteral("Reading ") + fileName + QStringLiteral("... please wait.")); });
     m_trap.run(152, [&] { m_yielder.now(); });
+    if (m_abandoned)
+        return Outcome::Abandoned;
 
     // A document whose text cannot be read is reported here and skipped: no text, no output.
     QList<word::StoryText> stories;
@@ -236,6 +244,8 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkStory(const QString &strT
     const qsizetype length = strText.size();
     for (qsizetype j = 0; j < length;) {
         m_yielder.request(); // [160]
+        if (m_abandoned)
+            return Outcome::Abandoned;
         qsizetype width = 1;
         if (letters.continuesRun(j, !strWord.isEmpty(), width)) { // [162]
             if (strWord.isEmpty())
@@ -267,7 +277,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkStory(const QString &strT
             } else {
                 m_speller = verdict.speller;
                 if (!checkWord(strWord, wordStart, wordEnd - wordStart))
-                    return Outcome::Cancelled;
+                    return m_abandoned ? Outcome::Abandoned : Outcome::Cancelled;
             }
         }
         strWord.clear(); // [238]
@@ -290,6 +300,8 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
 {
     m_trap.run(168, [&] { status(QStringLiteral("Checking spelling... ") + strWord); });
     m_trap.run(170, [&] { m_yielder.request(); });
+    if (m_abandoned)
+        return false;
 
     // Every word the dictionary rejects is suspect, however many suggestions it has (none, too).
     QStringList colWords; // [172]
@@ -347,6 +359,8 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     if (automatic) {
         event.automatic = true;
         chooseAutomatically(event, strWord, wordStart, colWords);
+        if (m_abandoned)
+            return false;
         return true;
     }
 
@@ -363,6 +377,8 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
         }
         listed << suggestion; // [218]
     }
+    if (m_abandoned)
+        return false;
     if (found) { // [222]
         event.outcome = SuspectWordEvent::Outcome::KnownWord;
         notify(event);
@@ -376,6 +392,8 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     context.story = m_storyLabel;
     DialogAnswer answer{strWord, false};
     m_trap.run(226, [&] { answer = m_frontEnd.dialog->ask(strWord, listed, context); });
+    if (m_abandoned)
+        return false;
     if (answer.correction.isEmpty()) { // [228]
         event.outcome = SuspectWordEvent::Outcome::Cancelled;
         notify(event);
@@ -508,14 +526,15 @@ SpellCheckRun::SpellCheckRun(FrontEnd frontEnd) : m_frontEnd(frontEnd)
 
 SpellCheckRun::~SpellCheckRun() = default;
 
+void SpellCheckRun::abandon()
+{
+    if (m_runActive)
+        m_abandoned = true;
+}
+
 QString SpellCheckRun::location()
 {
     return QStringLiteral("in Trallivex2021/08/31.Form1.PushButton2_Click ");
-}
-
-QString SpellCheckRun::doneText()
-{
-    return QStringLiteral("Done.");
 }
 
 QString SpellCheckRun::noFilesText()
@@ -548,13 +567,16 @@ SpellCheckRun::Result SpellCheckRun::execute()
     if (m_runActive) // [100]
         return Result::AlreadyActive;
     m_runActive = true; // [102]
+    m_abandoned = false;
     // [264] RunActive is cleared however the run ends.
     struct ClearActive
     {
         bool &flag;
-        ~ClearActive() { flag = false; }
-    } clearActive{m_runActive};
+        bool &abandoned;
+        ~ClearActive() { flag = abandoned = false; }
+    } clearActive{m_runActive, m_abandoned};
 
+    m_summary = RunSummary();
     core::ErrorTrap trap = makeRunTrap(m_frontEnd.observer);
     RunProgress &progress = m_frontEnd.progress;
     RunOptions &options = m_frontEnd.options;
@@ -579,6 +601,15 @@ SpellCheckRun::Result SpellCheckRun::execute()
         core::MsgBox(folderMissingText()); // [260]
         return Result::FolderMissing;
     }
+    // A folder that takes no files would fail every document: one message, before any is touched.
+    if (choice == OutputChoice::ChosenFolder && m_frontEnd.saveDocuments) {
+        const QString folder = options.outputFolder();
+        const QString cause = CannotWriteInto(folder);
+        if (!cause.isEmpty()) {
+            core::MsgBox(FolderNotWritableText(folder, cause));
+            return Result::FolderNotWritable;
+        }
+    }
 
     trap.run(108, [&] { m_frontEnd.pointer.setMousePointer(core::PointerHourglass); });
     std::unique_ptr<word::WordApplication> objWord;
@@ -595,7 +626,8 @@ SpellCheckRun::Result SpellCheckRun::execute()
                                                            : std::make_shared<LeftoverSweep>());
     Yielder yielder(progress);
     m_leftAlone = {};
-    Scan scan(m_frontEnd, trap, yielder, objWord.get(), m_leftAlone);
+    Scan scan(m_frontEnd, trap, yielder, objWord.get(), m_leftAlone, m_abandoned, m_summary);
+    OutputClaims claims;
     // The dictionaries of the marked languages are loaded when a document first needs them.
     std::shared_ptr<const word::LanguageDictionaries> dictionaries = m_frontEnd.dictionaries;
     if (!dictionaries && objWord) {
@@ -625,16 +657,20 @@ SpellCheckRun::Result SpellCheckRun::execute()
             }
             done.outcome = outcome;
             done.reason = reason;
+            m_summary.count(done);
             if (observer)
                 observer->documentFinished(done);
         };
 
+        trap.setDocument(QString());
         QString path;
         const bool entryRead = trap.run(116, [&] { path = m_frontEnd.documents.entryText(i); });
         done.document = path;
         trap.run(118, [&] { progress.setProgressValue(double(i) / double(n) * 100.0); });
         trap.run(120, [&] { progress.setStatusText(QStringLiteral("Processing: ") + core::GetFileName(path)); });
         trap.run(122, [&] { yielder.now(); });
+        if (m_abandoned)
+            break;
         // This program's rule: an entry that vanished from the list during the run was reported
         // above and is skipped.
         if (!entryRead) {
@@ -643,6 +679,8 @@ SpellCheckRun::Result SpellCheckRun::execute()
         }
         if (observer)
             observer->documentStarted(i, n, path);
+        // From here on a failure is the document's: told with its name, in plain words.
+        trap.setDocument(path);
 
         trap.run(124, [&] {
             const QString folder =
@@ -650,6 +688,7 @@ SpellCheckRun::Result SpellCheckRun::execute()
             tempCopyPath = WorkingCopyPath(folder, path);
         });
         trap.run(126, [&] { tempCopyPath = core::FixBackslashes(tempCopyPath); });
+        trap.setDocument(path, tempCopyPath);
         trap.run(128, [&] { core::DeleteFileQuietly(tempCopyPath); });
 
         // Where the document goes is worked out once, from its absolute path, before it is read.
@@ -675,6 +714,25 @@ SpellCheckRun::Result SpellCheckRun::execute()
             continue;
         }
 
+        // Nothing is checked that could not be saved: another document of this run is meant for the
+        // same file (the first one keeps it), or the target is open in a word processor.
+        if (m_frontEnd.saveDocuments && output) {
+            QString refusal;
+            trap.run(139, [&] {
+                const QString first = claims.claim(output->path(), path);
+                if (!first.isEmpty())
+                    refusal = OutputClaims::sameOutputText(first, output->path());
+                else if (const QString lock = LockFileBeside(output->path()); !lock.isEmpty())
+                    refusal = OpenElsewhereText(output->path(), lock);
+                if (!refusal.isEmpty())
+                    throw core::Failure(refusal);
+            });
+            if (!refusal.isEmpty()) {
+                finish(DocumentEvent::Outcome::Skipped, refusal);
+                continue;
+            }
+        }
+
         // A copy that failed is reported and the document skipped, even when an older file of that
         // name is still there.
         const bool copied = trap.run(140, [&] {
@@ -694,6 +752,11 @@ SpellCheckRun::Result SpellCheckRun::execute()
         const Scan::Outcome outcome = scan.checkDocument(path, tempCopyPath); // [144]-[240]
         if (outcome == Scan::Outcome::Cancelled) { // [242]
             finish(DocumentEvent::Outcome::Cancelled);
+            m_summary.cancelled += n - i; // those not started
+            break;
+        }
+        if (outcome == Scan::Outcome::Abandoned) {
+            finish(DocumentEvent::Outcome::Cancelled, QStringLiteral("The window was closed during the run."));
             break;
         }
         if (outcome == Scan::Outcome::Stopped) {
@@ -723,20 +786,31 @@ SpellCheckRun::Result SpellCheckRun::execute()
             if (!output)
                 throw Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
                                   .arg(path));
+            // Opened there while it was being checked: saving now would lose what is done there.
+            if (const QString lock = LockFileBeside(output->path()); !lock.isEmpty())
+                throw core::Failure(OpenElsewhereText(output->path(), lock));
             word::SaveDocumentAs(tempCopyPath, output->target());
         });
         finish(saved ? DocumentEvent::Outcome::Saved : DocumentEvent::Outcome::SaveFailed);
     }
 
+    trap.setDocument(QString());
     trap.run(248, [&] {
         if (objWord)
             objWord->Quit(word::wdDoNotSaveChanges);
     });
     trap.run(250, [&] { objWord.reset(); });
+    if (m_abandoned) {
+        // The front end is going away: nothing more is shown.
+        m_frontEnd.pointer.setMousePointer(core::PointerDefault);
+        return Result::Abandoned;
+    }
     trap.run(252, [&] { m_frontEnd.pointer.setMousePointer(core::PointerDefault); });
     trap.run(254, [&] { progress.setProgressValue(0); });
-    trap.run(256, [&] { progress.setStatusText(QStringLiteral("Progress Bar")); });
-    core::MsgBox(doneText()); // [258]
+    // The status keeps what the run did until the next one starts.
+    const QString summary = m_summary.doneText();
+    trap.run(256, [&] { progress.setStatusText(summary); });
+    core::MsgBox(summary); // [258]
     return Result::Done;
 }
 

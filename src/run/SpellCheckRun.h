@@ -4,6 +4,7 @@
 #include "core/MousePointer.h"
 #include "run/RunInterfaces.h"
 #include "word/LanguageDictionaries.h"
+#include "run/RunSummary.h"
 
 #include <QHash>
 #include <QSet>
@@ -60,7 +61,10 @@ public:
         NoFiles,        // "No files added."
         NoOutputChoice, // neither output option selected: nothing was started
         FolderMissing,  // "Folder does not exist. Please select another folder."
+        FolderNotWritable, // the output folder takes no new file: one message, nothing was started
         Done,           // the run went through the list, or was cancelled ("Done.")
+        NoWorkingFolder, // the front end could not make its working folder: nothing was started
+        Abandoned,      // abandon() was called: the run stopped where it was, without a word
     };
 
     explicit SpellCheckRun(FrontEnd frontEnd);
@@ -75,12 +79,19 @@ public:
 
     // The suspect words the last run's automatic choices left alone, by reason, for its summary.
     const correction::LeftAloneTally &leftAlone() const { return m_leftAlone; }
+    // Stops the run in progress at once, for a front end that is closing: the run returns from its
+    // next yield to the front end's events. The document being checked is abandoned (its working copy
+    // removed, nothing saved), no other is started, and no message is shown. A save under way is not
+    // cut: saves do not yield.
+    void abandon();
 
     // The error report's location text of the run.
     static QString location();
 
+    // What the last run did (of the one in progress: so far).
+    const RunSummary &summary() const { return m_summary; }
+
     // Texts the run shows.
-    static QString doneText();
     static QString noFilesText();
     static QString folderMissingText();
     static QString noOutputChoiceText();
@@ -95,6 +106,8 @@ private:
     FrontEnd m_frontEnd;
     bool m_runActive = false;
     correction::LeftAloneTally m_leftAlone;
+    bool m_abandoned = false;
+    RunSummary m_summary;
 };
 
 } // namespace orv::run

@@ -21,11 +21,21 @@ void SaveTrackChangesSetting(bool on)
     core::SaveSetting(QStringLiteral("TrackChanges"), core::BoolText(on));
 }
 
+QString AuthorSetting()
+{
+    return core::GetSetting(QStringLiteral("Author"), QString());
+}
+
+void SaveAuthorSetting(const QString &author)
+{
+    core::SaveSetting(QStringLiteral("Author"), author);
+}
+
 QString RevisionAuthor(const QString &given)
 {
     if (!given.trimmed().isEmpty())
         return given.trimmed();
-    const QString stored = core::GetSetting(QStringLiteral("Author"), QString()).trimmed();
+    const QString stored = AuthorSetting().trimmed();
     return stored.isEmpty() ? RunOptions::defaultRevisionAuthor() : stored;
 }
 

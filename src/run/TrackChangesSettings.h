@@ -11,6 +11,10 @@ namespace orv::run {
 bool TrackChangesSetting();
 void SaveTrackChangesSetting(bool on);
 
+// "Author": the name tracked changes are recorded under ("" when not set), as the user typed it.
+QString AuthorSetting();
+void SaveAuthorSetting(const QString &author);
+
 // The author of the tracked changes: given (from the command line) when not empty, else the
 // "Author" setting when not empty, else "Orvanite".
 QString RevisionAuthor(const QString &given = QString());

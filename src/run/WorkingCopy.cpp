@@ -3,10 +3,12 @@
 
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
+#include "core/ProcessFolders.h"
 #include "core/SaveTarget.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -105,6 +107,24 @@ QString TempFolder()
                                      "remove it or set TEMP to another folder.")
                           .arg(folder));
     return folder;
+}
+
+std::unique_ptr<QTemporaryDir> MakeWorkingFolder(const QString &prefix)
+{
+    const QString parent = TempFolder();
+    auto folder = std::make_unique<QTemporaryDir>(core::ProcessFolderTemplate(parent, prefix));
+    if (!folder->isValid())
+        throw core::Failure(QStringLiteral("Cannot make a working folder in %1: %2").arg(parent, folder->errorString()));
+    return folder;
+}
+
+void RemoveStaleWorkingFolders(const QString &prefix)
+{
+    try {
+        core::RemoveStaleProcessFolders(TempFolder(), prefix);
+    } catch (...) {
+        // No private temporary folder: then there is nothing of ours to remove either.
+    }
 }
 
 namespace {

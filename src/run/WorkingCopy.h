@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QTemporaryDir;
 
 // Where the run keeps the working copy of each document, and how it makes one.
 namespace orv::core {
@@ -18,6 +21,15 @@ namespace orv::run {
 // (mode 0700, owned by the user, not a symbolic link) under the system's temporary folder, made on
 // first use. Throws orv::Failure when that private folder cannot be made or is not private.
 QString TempFolder();
+
+// A new folder for this process's working copies under TempFolder(), named "<prefix>-<process id>-..."
+// so that one a killed process left behind is known as such (RemoveStaleWorkingFolders); removed
+// with what it holds when the returned object goes. Throws orv::Failure when it cannot be made.
+std::unique_ptr<QTemporaryDir> MakeWorkingFolder(const QString &prefix);
+
+// Removes the working folders "<prefix>-<process id>-..." under TempFolder() of this user's
+// processes that no longer run, with the copies of documents they hold. Never throws.
+void RemoveStaleWorkingFolders(const QString &prefix);
 
 // The working copy's path for a document: the temporary folder, then the first 8 characters of the
 // document's name without its extension, ".", and the extension of its name. A name without an

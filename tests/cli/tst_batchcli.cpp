@@ -126,6 +126,7 @@ private slots:
     void reportNeverReplacesADocument_data();
     void reportNeverReplacesADocument();
     void existingOutputNeedsOverwrite();
+    void documentOpenInAnotherProgramIsNotSavedOver();
     void sameOutputsForOneAndFourJobs();
     void documentsShareOneMemoryLimit_data();
     void documentsShareOneMemoryLimit();
@@ -551,6 +552,25 @@ void TestBatchCli::existingOutputNeedsOverwrite()
     result = runBatch({u"--output"_s, m_out, u"--overwrite"_s, a, b});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(body(m_out + u"/a.docx"_s), u"I have a friend.\r"_s);
+}
+
+void TestBatchCli::documentOpenInAnotherProgramIsNotSavedOver()
+{
+    const QString open = makeDocument(u"Report.docx"_s, {u"I hav a frend."_s});
+    const QString other = makeDocument(u"b.docx"_s, {u"We tke the speling test"_s});
+    QFile lock(m_in + u"/.~lock.Report.docx#"_s);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write("ann,desk,/home/ann;\n");
+    lock.close();
+    const QByteArray original = fileBytes(open);
+
+    const BatchResult result = runBatch({u"--in-place"_s, m_in});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(fileBytes(open), original);
+    QCOMPARE(body(other), u"We take the spelling test\r"_s);
+    QVERIFY2(result.err.contains(u"orvanite-batch: %1: %1 is open in another program (its lock file .~lock.Report.docx# is "
+                                  "beside it)"_s.arg(open)),
+             qPrintable(result.err));
 }
 
 void TestBatchCli::sameOutputsForOneAndFourJobs()

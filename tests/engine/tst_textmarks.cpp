@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Language and "do not check" marks: how each format works them out through its styles, and that a
 // replace-all changes only the text it is allowed to.
 #include "engine/Document.h"

@@ -16,6 +16,7 @@
 #include "engine/ZipPackage.h"
 #include "support/DocxFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -31,6 +33,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 using namespace orv;
 
@@ -44,7 +49,6 @@ struct StartUp
     test::ScriptedPrompts prompts;
     QTemporaryDir programFolder;
     QStringList calls;
-    int ends = 0;
     std::unique_ptr<gui::Form1> form;
 
     StartUp()
@@ -55,7 +59,6 @@ struct StartUp
         hooks.recordSampleList = [this](const QString &) { calls << QStringLiteral("samples"); };
         hooks.desktopFolder = [] { return Desktop; };
         hooks.testWordInstance = [this](void (*)()) { calls << QStringLiteral("probe"); };
-        hooks.endProgram = [this] { ++ends; };
         form = std::make_unique<gui::Form1>(hooks);
     }
 
@@ -115,6 +118,9 @@ private slots:
     void pushButton4ChoosesOutputFolder();
     void pointerValuesShowTheirCursors();
     void closingEndsTheProgram();
+    void f1OpensTheUserGuide_data();
+    void f1OpensTheUserGuide();
+    void closingDuringARunAbandonsIt();
     void progressTextIsShownAsGiven();
     void listColumnKeepsFileNamesInView();
     void mnemonicsDoNotClash();
@@ -125,6 +131,9 @@ private slots:
     void dictionaryChoiceIsStoredAndFallsBack();
     void trackChangesOptionIsStored_data();
     void trackChangesOptionIsStored();
+    void authorFieldGoesWithTheCheckBox();
+    void listGrowsWithTheWindow();
+    void dictionariesAreListedByNameInFull();
     void trackChangesOptionReachesTheRun_data();
     void trackChangesOptionReachesTheRun();
 };
@@ -140,11 +149,13 @@ void TestForm1::designedLayout_data()
     QTest::newRow("Option2") << "Option2" << QRect(240, 650, 5370, 255);
     QTest::newRow("PushButton1") << "PushButton1" << QRect(120, 1800, 3840, 405);
     QTest::newRow("PushButton5") << "PushButton5" << QRect(4080, 1800, 3840, 405);
-    QTest::newRow("PushButton2") << "PushButton2" << QRect(120, 5830, 7800, 405);
+    // Start Checking, the progress bar and the foot of Save Option are one row (360 twips) lower
+    // than first designed: the row of the tracked changes' author.
+    QTest::newRow("PushButton2") << "PushButton2" << QRect(120, 6190, 7800, 405);
     QTest::newRow("PushButton3") << "PushButton3" << QRect(120, 2310, 3840, 405);
     QTest::newRow("PushButton6") << "PushButton6" << QRect(4080, 2310, 3840, 405);
-    QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(120, 6350, 7800, 405);
-    QTest::newRow("Frame5") << "Frame5" << QRect(120, 3900, 7800, 1815);
+    QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(120, 6710, 7800, 405);
+    QTest::newRow("Frame5") << "Frame5" << QRect(120, 3900, 7800, 2175);
     QTest::newRow("Option3") << "Option3" << QRect(240, 300, 3615, 255);
     QTest::newRow("Option4") << "Option4" << QRect(240, 1410, 3615, 255);
     QTest::newRow("Frame2") << "Frame2" << QRect(480, 510, 6840, 810);
@@ -166,8 +177,10 @@ void TestForm1::designedLayout()
 void TestForm1::designedLook()
 {
     StartUp s;
-    QCOMPARE(s.form->minimumSize(), QSize(536, 457));
-    QCOMPARE(s.form->maximumSize(), QSize(536, 457));
+    // The designed size is the smallest; the window can be made larger.
+    QCOMPARE(s.form->minimumSize(), QSize(536, 481));
+    QCOMPARE(s.form->size(), QSize(536, 481));
+    QCOMPARE(s.form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QCOMPARE(s.form->font().family(), QStringLiteral("Arial"));
     QCOMPARE(s.form->font().pointSize(), 9);
     QVERIFY(s.form->font().bold());
@@ -226,7 +239,7 @@ void TestForm1::firstStart()
     QCOMPARE(setting("Option3"), QStringLiteral("True"));
     QCOMPARE(setting("Option4"), QStringLiteral("False"));
     QCOMPARE(setting("Text1"), Desktop);
-    QCOMPARE(s.ends, 0);
+    QVERIFY(!s.form->ended());
 }
 
 void TestForm1::startUpOrder()
@@ -477,7 +490,7 @@ void TestForm1::wordProbeFailureShowsMessageAndEnds()
         endProgram();
     };
     s.form->formLoad();
-    QCOMPARE(s.ends, 1);
+    QVERIFY(s.form->ended());
     const auto boxes = s.prompts.messages();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, expected);
@@ -607,7 +620,107 @@ void TestForm1::closingEndsTheProgram()
     s.form->formLoad();
     s.form->show();
     s.form->close();
-    QCOMPARE(s.ends, 1);
+    QVERIFY(s.form->ended());
+}
+
+void TestForm1::f1OpensTheUserGuide_data()
+{
+    QTest::addColumn<bool>("launcher");
+    QTest::newRow("a program opens it") << true;
+    QTest::newRow("no program can") << false;
+}
+
+void TestForm1::f1OpensTheUserGuide()
+{
+    QFETCH(bool, launcher);
+    StartUp s;
+    s.prompts.openUrlAnswer = launcher;
+    s.form->formLoad();
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+    s.prompts.records.clear();
+    // From any control that has the focus.
+    s.child<QLineEdit>("Text1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+
+    const QString guide = s.programFolder.path() + QStringLiteral("/help/index.html");
+    QCOMPARE(s.prompts.records.size(), launcher ? 1 : 2);
+    QCOMPARE(s.prompts.records.at(0).kind, test::PromptRecord::OpenUrl);
+    QCOMPARE(s.prompts.records.at(0).url, QUrl::fromLocalFile(guide));
+    if (!launcher)
+        QCOMPARE(s.prompts.records.at(1).text,
+                 QStringLiteral("No program to open the user guide was found on this computer. You find it here:\r\r")
+                     + guide);
+}
+
+void TestForm1::closingDuringARunAbandonsIt()
+{
+    QTemporaryDir dicts;
+    for (const QString &ext : {QStringLiteral(".aff"), QStringLiteral(".dic")})
+        QVERIFY(QFile::copy(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST") + ext, dicts.filePath(QStringLiteral("en_US") + ext)));
+    qputenv("DICPATH", dicts.path().toLocal8Bit());
+    QTemporaryDir temp;
+    qputenv("TEMP", QFile::encodeName(temp.path()));
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+    // Long enough that the run yields to the window many times in each document.
+    test::DocxFixture fixture;
+    for (int i = 0; i < 400; ++i)
+        fixture.paragraphs << QStringLiteral("We waited untill noon and then teh bus came, as it does.");
+    const QString first = work.filePath(QStringLiteral("first.docx"));
+    const QString second = work.filePath(QStringLiteral("second.docx"));
+    QVERIFY(fixture.write(first));
+    QVERIFY(fixture.write(second));
+    const QByteArray original = [&] {
+        QFile file(first);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    StartUp s;
+    core::SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+    core::SaveSetting(QStringLiteral("Text1"), work.filePath(QStringLiteral("out")) + u'/');
+    core::SaveSetting(QStringLiteral("Dictionary"), QStringLiteral("en_US"));
+    s.form->formLoad();
+    s.form->show();
+    s.form->listView1()->entries().AddDocument(first);
+    s.form->listView1()->entries().AddDocument(second);
+
+    // The window is closed as soon as the first document's working copy is being checked.
+    QStringList copiesSeen;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const QStringList folders = QDir(temp.path()).entryList({QStringLiteral("orvanite-*")}, QDir::Dirs);
+        for (const QString &folder : folders) {
+            const QStringList copies = QDir(temp.filePath(folder)).entryList(QDir::Files);
+            if (!copies.isEmpty() && s.form->progressText().startsWith(QStringLiteral("Fuzzy"))) {
+                copiesSeen = copies;
+                closer.stop();
+                s.form->close();
+            }
+        }
+    });
+    closer.start();
+    s.form->PushButton2_Click();
+    closer.stop();
+    qunsetenv("DICPATH");
+    qunsetenv("TEMP");
+    word::Speller::setDefault(nullptr);
+
+    QCOMPARE(copiesSeen, QStringList{QStringLiteral("first.docx")});
+    QVERIFY(s.form->ended());
+    // Nothing saved, nothing shown, no working copy left, the original as it was.
+    QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+    QVERIFY(s.prompts.messages().isEmpty());
+    const QStringList folders = QDir(temp.path()).entryList({QStringLiteral("orvanite-*")}, QDir::Dirs);
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(QDir(temp.filePath(folders.constFirst())).entryList(QDir::Files), QStringList());
+    QFile file(first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), original);
+    // The working folder goes with the window.
+    s.form.reset();
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("orvanite-*")}, QDir::Dirs), QStringList());
 }
 
 void TestForm1::progressTextIsShownAsGiven()
@@ -671,14 +784,19 @@ void TestForm1::textsShowInFull()
 void TestForm1::readableInADarkTheme_data()
 {
     QTest::addColumn<bool>("skin");
-    QTest::newRow("designed white") << false;
-    QTest::newRow("with the skin file") << true;
+    QTest::addColumn<bool>("darkPalette"); // false: whatever the desktop's theme gives
+    QTest::newRow("designed white") << false << true;
+    QTest::newRow("with the skin file") << true << true;
+    QTest::newRow("the desktop's theme") << false << false;
 }
 
 void TestForm1::readableInADarkTheme()
 {
     QFETCH(bool, skin);
-    test::DarkTheme dark;
+    QFETCH(bool, darkPalette);
+    std::optional<test::DarkTheme> dark;
+    if (darkPalette)
+        dark.emplace();
     StartUp s;
     if (skin) {
         QVERIFY(QDir(s.programFolder.path()).mkpath(QStringLiteral("x")));
@@ -689,6 +807,15 @@ void TestForm1::readableInADarkTheme()
     QCOMPARE(s.form->palette().color(QPalette::Window), skin ? QColor(0x30, 0x30, 0x30) : QColor(Qt::white));
     const QStringList unreadable = test::unreadableTexts(*s.form);
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
+    // A checked option button or check box is told from an unchecked one at a glance.
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    for (QAbstractButton *button : s.form->findChildren<QAbstractButton *>()) {
+        if (!qobject_cast<QRadioButton *>(button) && !qobject_cast<QCheckBox *>(button))
+            continue;
+        const double contrast = test::indicatorContrast(*button);
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1: %2").arg(button->objectName()).arg(contrast)));
+    }
 }
 
 void TestForm1::dictionaryChoiceIsStoredAndFallsBack_data()
@@ -773,6 +900,124 @@ void TestForm1::trackChangesOptionIsStored()
     QVERIFY(s.child<QGroupBox>("Frame5")->rect().contains(check->geometry()));
 }
 
+void TestForm1::authorFieldGoesWithTheCheckBox()
+{
+    StartUp s;
+    core::SaveSetting(QStringLiteral("Author"), QStringLiteral("Ann Editor"));
+    s.form->formLoad();
+    auto *check = s.child<QCheckBox>("Check1");
+    auto *author = s.child<QLineEdit>("Text2");
+    auto *label = s.child<QLabel>("Label2");
+    QCOMPARE(author->text(), QStringLiteral("Ann Editor"));
+    QCOMPARE(label->text(), QStringLiteral("A&uthor:"));
+    QCOMPARE(label->buddy(), author);
+    // Enabled only with the box checked.
+    QVERIFY(!check->isChecked());
+    QVERIFY(!author->isEnabled());
+    QVERIFY(!label->isEnabled());
+    check->click();
+    QVERIFY(author->isEnabled());
+    QVERIFY(label->isEnabled());
+
+    // What the user types is stored at once.
+    author->selectAll();
+    QTest::keyClicks(author, QStringLiteral("Bo"));
+    QCOMPARE(setting("Author"), QStringLiteral("Bo"));
+    check->click();
+    QVERIFY(!author->isEnabled());
+    QCOMPARE(setting("Author"), QStringLiteral("Bo"));
+
+    // Next to the check box: under it, in Save Option, clear of every other control there.
+    const QRect checkBox = check->geometry();
+    for (QWidget *control : {static_cast<QWidget *>(label), static_cast<QWidget *>(author)}) {
+        QCOMPARE(control->parentWidget(), s.child<QGroupBox>("Frame5"));
+        QVERIFY(s.child<QGroupBox>("Frame5")->rect().contains(control->geometry()));
+        QVERIFY(control->geometry().top() >= checkBox.bottom());
+        QVERIFY(control->geometry().left() >= checkBox.left());
+        for (const char *other : {"Option3", "Option4", "Frame2", "Check1"})
+            QVERIFY2(!control->geometry().intersects(s.child<QWidget>(other)->geometry()), other);
+    }
+    QVERIFY(!label->geometry().intersects(author->geometry()));
+    QVERIFY(!test::clippedTexts(*s.form).join(u';').contains(QStringLiteral("Label2")));
+}
+
+void TestForm1::listGrowsWithTheWindow()
+{
+    StartUp s;
+    s.form->formLoad();
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    QHash<QString, QRect> designed;
+    for (QWidget *control : s.form->findChildren<QWidget *>())
+        designed.insert(control->objectName(), control->geometry());
+
+    s.form->resize(800, 700);
+    QTRY_COMPARE(s.form->size(), QSize(800, 700));
+    const QRect list = s.child<QWidget>("ListView1")->geometry();
+    QCOMPARE(list, designed.value(QStringLiteral("ListView1")).adjusted(0, 0, 264, 219));
+    // Everything below it moves down as a whole, keeping its size and its place beside the others;
+    // what sits inside the frames does not move within them.
+    for (const char *name : {"PushButton1", "PushButton5", "PushButton3", "PushButton6", "Frame1", "Label1", "Combo1",
+                             "Frame5", "PushButton2", "ProgressBar1"})
+        QCOMPARE(s.child<QWidget>(name)->geometry(), designed.value(QString::fromLatin1(name)).translated(0, 219));
+    for (const char *name : {"Option1", "Option3", "Check1", "Text2", "Frame2", "Text1"})
+        QCOMPARE(s.child<QWidget>(name)->geometry(), designed.value(QString::fromLatin1(name)));
+    // Nothing overlaps the list, and the window's last control still fits in it.
+    QVERIFY(!list.intersects(s.child<QWidget>("PushButton1")->geometry()));
+    QVERIFY(s.form->rect().contains(s.child<QWidget>("ProgressBar1")->geometry()));
+
+    // Back to the smallest size, everything is where it was designed.
+    s.form->resize(100, 100);
+    QTRY_COMPARE(s.form->size(), QSize(536, 481));
+    for (auto it = designed.constBegin(); it != designed.constEnd(); ++it) {
+        if (!it.key().isEmpty() && !it.key().startsWith(QStringLiteral("qt_")))
+            QCOMPARE(s.child<QWidget>(qPrintable(it.key()))->geometry(), it.value());
+    }
+}
+
+void TestForm1::dictionariesAreListedByNameInFull()
+{
+    // Codes whose order is not their names' order: de_DE (German) before en_GB (English) by code.
+    QTemporaryDir dicts;
+    const QStringList codes{QStringLiteral("de_DE"), QStringLiteral("en_GB"), QStringLiteral("en_US"),
+                            QStringLiteral("fr_FR")};
+    for (const QString &code : codes) {
+        for (const QString &ext : {QStringLiteral(".aff"), QStringLiteral(".dic")})
+            QVERIFY(QFile::copy(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST") + ext, dicts.filePath(code + ext)));
+    }
+    qputenv("DICPATH", dicts.path().toLocal8Bit());
+    StartUp s;
+    s.form->formLoad();
+    qunsetenv("DICPATH");
+    auto *combo = s.child<QComboBox>("Combo1");
+    // The whole list (the system's dictionaries too) is in the order of the names; ours among them.
+    QStringList ours;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (i > 0)
+            QVERIFY2(QString::localeAwareCompare(combo->itemText(i - 1), combo->itemText(i)) <= 0,
+                     qPrintable(combo->itemText(i - 1) + QStringLiteral(" before ") + combo->itemText(i)));
+        if (codes.contains(combo->itemData(i).toString()))
+            ours << combo->itemText(i);
+    }
+    QCOMPARE(ours, (QStringList{QStringLiteral("English (United Kingdom) - en_GB"),
+                                QStringLiteral("English (United States) - en_US"), QStringLiteral("French (France) - fr_FR"),
+                                QStringLiteral("German (Germany) - de_DE")}));
+
+    // The open list shows every name in full.
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    for (int i = 0; i < combo->count(); ++i) {
+        const QModelIndex index = combo->model()->index(i, 0);
+        const int needed = view->fontMetrics().horizontalAdvance(combo->itemText(i));
+        QVERIFY2(view->visualRect(index).width() >= needed && view->viewport()->width() >= view->sizeHintForIndex(index).width(),
+                 qPrintable(QStringLiteral("%1: needs %2, has %3").arg(combo->itemText(i)).arg(needed).arg(view->viewport()->width())));
+    }
+    combo->hidePopup();
+}
+
 void TestForm1::trackChangesOptionReachesTheRun_data()
 {
     QTest::addColumn<bool>("on");
@@ -781,6 +1026,7 @@ void TestForm1::trackChangesOptionReachesTheRun_data()
     QTest::newRow("off") << false << QString() << QString();
     QTest::newRow("on, no author") << true << QString() << QStringLiteral("Orvanite");
     QTest::newRow("on, Author setting") << true << QStringLiteral("Ann Editor") << QStringLiteral("Ann Editor");
+    QTest::newRow("on, typed in Author") << true << QStringLiteral("typed:Bo Reviewer") << QStringLiteral("Bo Reviewer");
 }
 
 void TestForm1::trackChangesOptionReachesTheRun()
@@ -804,17 +1050,22 @@ void TestForm1::trackChangesOptionReachesTheRun()
     core::SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
     core::SaveSetting(QStringLiteral("Text1"), work.filePath(QStringLiteral("out")) + u'/');
     core::SaveSetting(QStringLiteral("Dictionary"), QStringLiteral("en_US"));
-    if (!author.isEmpty())
+    const bool typed = author.startsWith(QStringLiteral("typed:"));
+    if (!author.isEmpty() && !typed)
         core::SaveSetting(QStringLiteral("Author"), author);
     s.form->formLoad();
     if (on)
         s.child<QCheckBox>("Check1")->click();
+    if (typed)
+        QTest::keyClicks(s.child<QLineEdit>("Text2"), author.mid(6));
     s.form->listView1()->entries().AddDocument(input);
     s.form->PushButton2_Click();
     qunsetenv("DICPATH");
     word::Speller::setDefault(nullptr);
 
-    QCOMPARE(s.prompts.messages().constLast().text, QStringLiteral("Done."));
+    QCOMPARE(s.prompts.messages().constLast().text,
+             QStringLiteral("Done. 1 document saved; 1 correction, 0 words left alone."));
+    QCOMPARE(s.form->progressText(), s.prompts.messages().constLast().text);
     QFile output(work.filePath(QStringLiteral("out/letter.docx")));
     QVERIFY(output.open(QIODevice::ReadOnly));
     const QByteArray xml = engine::ZipPackage(output.readAll(), output.fileName()).read(QStringLiteral("word/document.xml"));

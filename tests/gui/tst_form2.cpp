@@ -5,6 +5,7 @@
 
 #include "gui/Appearance.h"
 #include "gui/correction/Form2.h"
+#include "core/PathHelpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -64,6 +65,7 @@ private slots:
     void mnemonicsAndIcon();
     void textsShowInFull();
     void readableInADarkTheme();
+    void f1OpensTheUserGuide();
 };
 
 void TestForm2::init()
@@ -361,6 +363,19 @@ void TestForm2::readableInADarkTheme()
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(0x30, 0x30, 0x30)); // the dark button face
     const QStringList unreadable = test::unreadableTexts(dialog);
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(u"; "_s)));
+}
+
+void TestForm2::f1OpensTheUserGuide()
+{
+    test::ScriptedPrompts prompts;
+    Form2 dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(dialog.lstLdMatches(), Qt::Key_F1);
+    QCOMPARE(prompts.records.size(), 1);
+    QCOMPARE(prompts.records.at(0).kind, test::PromptRecord::OpenUrl);
+    QCOMPARE(prompts.records.at(0).url, QUrl::fromLocalFile(core::ProgramFolder() + u"/help/index.html"_s));
+    QVERIFY(dialog.isVisible()); // the dialog stays, waiting for its answer
 }
 
 QTEST_MAIN(TestForm2)

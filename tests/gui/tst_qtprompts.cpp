@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -50,6 +51,9 @@ private slots:
     void messageShowsLineBreaksAndTitle_data();
     void messageShowsLineBreaksAndTitle();
     void inputPromptShowsLineBreaks();
+    void documentFailureKeepsTheReportInItsDetails();
+    void defaultButtonIsTheFirst_data();
+    void defaultButtonIsTheFirst();
 };
 
 void TestQtPrompts::messageShowsLineBreaksAndTitle_data()
@@ -95,6 +99,58 @@ void TestQtPrompts::inputPromptShowsLineBreaks()
     const QString answer = prompts.input(u"Enter file extension to load:\r\r(* for all files)"_s, QString(), u"doc"_s);
     QCOMPARE(label, u"Enter file extension to load:\n\n(* for all files)"_s);
     QCOMPARE(answer, QString()); // cancelled
+}
+
+void TestQtPrompts::documentFailureKeepsTheReportInItsDetails()
+{
+    gui::QtPrompts prompts;
+    QString shownText;
+    QString details;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    const AnswerWhenShown<QMessageBox> user([&](QMessageBox &box) {
+        shownText = box.findChild<QLabel *>(u"qt_msgbox_label"_s)->text();
+        details = box.detailedText();
+        title = box.windowTitle();
+        icon = box.icon();
+    });
+    prompts.documentFailure(u"/home/ann/Report.docx: cannot save: no space left on device"_s,
+                            u"/home/ann/Report.docx: cannot save: no space left on device\r\nin X at line 244\r\rPlease"_s,
+                            u"Application Error"_s);
+    QCOMPARE(shownText, u"/home/ann/Report.docx: cannot save: no space left on device"_s);
+    QCOMPARE(details, u"/home/ann/Report.docx: cannot save: no space left on device\nin X at line 244\n\nPlease"_s);
+    QCOMPARE(title, u"Application Error"_s);
+    QCOMPARE(icon, QMessageBox::Warning);
+}
+
+void TestQtPrompts::defaultButtonIsTheFirst_data()
+{
+    QTest::addColumn<core::MsgButtons>("buttons");
+    QTest::addColumn<core::MsgAnswer>("enter");
+    QTest::newRow("OK") << core::MsgButtons::Ok << core::MsgAnswer::Ok;
+    QTest::newRow("Yes and No") << core::MsgButtons::YesNo << core::MsgAnswer::Yes;
+}
+
+void TestQtPrompts::defaultButtonIsTheFirst()
+{
+    QFETCH(core::MsgButtons, buttons);
+    QFETCH(core::MsgAnswer, enter);
+    gui::QtPrompts prompts;
+    QString defaultText;
+    // Enter presses the default button, whatever the desktop theme made of the box.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+    QCOMPARE(prompts.message(u"Would you like this?"_s, QString(), buttons, core::MsgIcon::None), enter);
+    QCOMPARE(defaultText.remove(u'&'), buttons == core::MsgButtons::YesNo ? u"Yes"_s : u"OK"_s);
 }
 
 QTEST_MAIN(TestQtPrompts)

@@ -145,6 +145,14 @@ void SamplesTest::loadTwiceAddsEachOnce()
     QCOMPARE(messages.at(0).title, QString());
     QCOMPARE(prompts.records.last().kind, PromptRecord::OpenUrl);
     QCOMPARE(prompts.records.last().url, QUrl::fromLocalFile(samples + u'/'));
+
+    // With no program to open folders, the user is told where the samples are.
+    prompts.openUrlAnswer = false;
+    prompts.messageAnswers = {core::MsgAnswer::Yes};
+    gui::LoadSampleFiles(list, program.path());
+    QCOMPARE(prompts.records.constLast().kind, PromptRecord::Message);
+    QCOMPARE(prompts.records.constLast().text,
+             u"No program to open the Samples folder was found on this computer. You find it here:\r\r"_s + samples + u'/');
 }
 
 void SamplesTest::alreadyListedAndDeletedSamples()

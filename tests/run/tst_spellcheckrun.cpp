@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -209,6 +210,11 @@ private slots:
     void wordWithoutSuggestionsIsAskedAbout();
     void everyStoryIsChecked_data();
     void everyStoryIsChecked();
+    void unwritableOutputFolderIsRefusedBeforeAnyDocument_data();
+    void unwritableOutputFolderIsRefusedBeforeAnyDocument();
+    void documentOpenInAnotherProgramIsNotSavedOver_data();
+    void documentOpenInAnotherProgramIsNotSavedOver();
+    void secondDocumentForTheSameOutputIsRefused();
 
 private:
     QString makeDocument(const QString &name, const QStringList &paragraphs);
@@ -308,7 +314,9 @@ void TestSpellCheckRun::automaticModeCorrectsEveryDocument()
     QVERIFY(frontEnd.statuses.contains(u"Reading second.docx... please wait."_s));
     QVERIFY(frontEnd.statuses.contains(u"Checking spelling... speling"_s));
     QVERIFY(frontEnd.statuses.contains(u"Fuzzy compare... helo to hello"_s));
-    QCOMPARE(frontEnd.statuses.constLast(), u"Progress Bar"_s);
+    // The status keeps the summary: places changed ("frend" twice), words left as they were.
+    const QString summary = u"Done. 3 documents saved; 8 corrections, 0 words left alone."_s;
+    QCOMPARE(frontEnd.statuses.constLast(), summary);
     QCOMPARE(frontEnd.pointers, (QList<int>{core::PointerHourglass, core::PointerDefault}));
     QVERIFY(frontEnd.yields > 0);
 
@@ -328,7 +336,7 @@ void TestSpellCheckRun::automaticModeCorrectsEveryDocument()
         QCOMPARE(event.outcome, DocumentEvent::Outcome::Saved);
     QVERIFY(frontEnd.failures.isEmpty());
     QCOMPARE(prompts.messages().size(), 1);
-    QCOMPARE(prompts.messages().constFirst().text, u"Done."_s);
+    QCOMPARE(prompts.messages().constFirst().text, summary);
 }
 
 void TestSpellCheckRun::dialogAnswersAreApplied()
@@ -482,7 +490,8 @@ void TestSpellCheckRun::cancelInSecondOfThreeDocuments()
     QCOMPARE(bytesOf(frontEnd.documents.at(1)), originalB);
     QCOMPARE(frontEnd.finished.size(), 2);
     QCOMPARE(frontEnd.finished.at(1).outcome, DocumentEvent::Outcome::Cancelled);
-    QCOMPARE(prompts.messages().constLast().text, u"Done."_s);
+    // The document being checked and the one never started count as cancelled.
+    QCOMPARE(prompts.messages().constLast().text, u"Done. 1 document saved, 2 cancelled; 1 correction, 0 words left alone."_s);
     QCOMPARE(frontEnd.values.constLast(), 0.0);
     QCOMPARE(frontEnd.pointer, int(core::PointerDefault));
     QCOMPARE(workingCopies(), QStringList()); // the cancelled document's copy too
@@ -648,10 +657,13 @@ void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
     const auto messages = prompts.messages();
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.at(0).title, u"Application Error"_s);
-    QVERIFY(messages.at(0).text.contains(u"in Trallivex2021/08/31.Form1.PushButton2_Click at line 244"_s));
+    // The box names the document and the cause; where it happened is in the details.
+    QVERIFY2(messages.at(0).text.startsWith(doomed + u" changed while being checked"_s), qPrintable(messages.at(0).text));
+    QVERIFY(!messages.at(0).text.contains(u"line"_s));
+    QVERIFY(messages.at(0).details.contains(u"in Trallivex2021/08/31.Form1.PushButton2_Click at line 244"_s));
     // The run went on with the next document.
     QCOMPARE(bodyOf(frontEnd.documents.at(1)), u"I have a car"_s);
-    QCOMPARE(messages.at(1).text, u"Done."_s);
+    QCOMPARE(messages.at(1).text, u"Done. 1 document saved, 1 failed; 2 corrections, 0 words left alone."_s);
     QCOMPARE(workingCopies(), QStringList()); // the copy whose save failed too
 }
 
@@ -956,8 +968,12 @@ void TestSpellCheckRun::unreadableDocumentIsReportedAndSkipped()
     QCOMPARE(frontEnd.finished.at(0).outcome, DocumentEvent::Outcome::Skipped);
     QCOMPARE(frontEnd.failures.size(), 1);
     QCOMPARE(frontEnd.failures.constFirst().first, 154);
-    QVERIFY2(frontEnd.failures.constFirst().second.contains(u"broken"_s),
+    // The user's document is named, never its working copy.
+    QVERIFY2(frontEnd.failures.constFirst().second.startsWith(frontEnd.documents.at(0) + u": "_s),
              qPrintable(frontEnd.failures.constFirst().second));
+    QVERIFY(!frontEnd.failures.constFirst().second.contains(m_temp));
+    QVERIFY(!prompts.messages().constFirst().text.contains(m_temp));
+    QVERIFY(!prompts.messages().constFirst().details.contains(m_temp));
     QCOMPARE(bodyOf(m_outputs + u"/good.docx"_s), u"have"_s);
     QCOMPARE(workingCopies(), QStringList()); // the skipped document's copy too
 }
@@ -981,7 +997,7 @@ void TestSpellCheckRun::vanishedEntryIsReportedAndSkipped()
     QCOMPARE(frontEnd.finished.at(1).outcome, DocumentEvent::Outcome::Skipped);
     QCOMPARE(frontEnd.failures.size(), 1);
     QCOMPARE(frontEnd.failures.constFirst().first, 116);
-    QCOMPARE(prompts.messages().constLast().text, u"Done."_s);
+    QCOMPARE(prompts.messages().constLast().text, u"Done. 1 document saved, 1 failed; 1 correction, 0 words left alone."_s);
 }
 
 void TestSpellCheckRun::modeIsReadForEverySuspectWord()
@@ -1685,6 +1701,129 @@ void TestSpellCheckRun::everyStoryIsChecked()
         saved << story.label + u'=' + story.text;
     QCOMPARE(saved, (QStringList{u"=main text\r\r\r"_s, u"Text box 1=box word\r"_s, u"Footnote 1=note spelling\r"_s,
                                  u"Header of section 1=header format\r"_s, u"Footer of section 1=footer table\r"_s}));
+}
+
+void TestSpellCheckRun::unwritableOutputFolderIsRefusedBeforeAnyDocument_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only folder") << QString() << true;
+    QTest::newRow("a folder of the kernel's") << u"/proc"_s << false; // takes no file, not even root's
+}
+
+void TestSpellCheckRun::unwritableOutputFolderIsRefusedBeforeAnyDocument()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnly);
+    if (readOnly) {
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        folder = m_outputs;
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = folder;
+    frontEnd.documents = {makeDocument(u"a.docx"_s, {u"hav"_s}), makeDocument(u"b.docx"_s, {u"hav"_s})};
+
+    const SpellCheckRun::Result result = runWith(frontEnd);
+    if (readOnly)
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(result, SpellCheckRun::Result::FolderNotWritable);
+    const auto messages = prompts.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).text.startsWith(u"The checked documents cannot be saved into the folder %1 ("_s.arg(folder)),
+             qPrintable(messages.at(0).text));
+    QVERIFY(messages.at(0).text.endsWith(u"Please select another folder."_s));
+    QVERIFY(frontEnd.finished.isEmpty());
+    QCOMPARE(workingCopies(), QStringList());
+    QCOMPARE(frontEnd.pointers, QList<int>()); // not even the hourglass
+}
+
+void TestSpellCheckRun::documentOpenInAnotherProgramIsNotSavedOver_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<OutputChoice>("choice");
+    QTest::addColumn<bool>("whileChecked"); // the lock appears while the document is checked
+
+    QTest::newRow("LibreOffice") << u"Report.docx"_s << u".~lock.Report.docx#"_s << OutputChoice::OriginalFolder << false;
+    QTest::newRow("Word, short name") << u"memo.docx"_s << u"~$memo.docx"_s << OutputChoice::OriginalFolder << false;
+    QTest::newRow("Word, seven letters") << u"Minutes.docx"_s << u"~$inutes.docx"_s << OutputChoice::OriginalFolder << false;
+    QTest::newRow("Word, long name") << u"Quarterly.docx"_s << u"~$arterly.docx"_s << OutputChoice::OriginalFolder << false;
+    QTest::newRow("output open") << u"Report.docx"_s << u".~lock.Report.docx#"_s << OutputChoice::ChosenFolder << false;
+    QTest::newRow("opened meanwhile") << u"Report.docx"_s << u".~lock.Report.docx#"_s << OutputChoice::OriginalFolder << true;
+}
+
+void TestSpellCheckRun::documentOpenInAnotherProgramIsNotSavedOver()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, lock);
+    QFETCH(OutputChoice, choice);
+    QFETCH(bool, whileChecked);
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.choice = choice;
+    frontEnd.folder = m_outputs;
+    const QString open = makeDocument(name, {u"I hav a car"_s});
+    const QString target = choice == OutputChoice::ChosenFolder ? m_outputs + u'/' + name : open;
+    if (choice == OutputChoice::ChosenFolder)
+        QVERIFY(QFile::copy(open, target));
+    const QByteArray before = bytesOf(target);
+    const QString lockFile = QFileInfo(target).dir().filePath(lock);
+    const auto makeLock = [&] {
+        QFile file(lockFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("someone,host,/home/someone;\n");
+    };
+    if (whileChecked) {
+        frontEnd.onStatus = [&](const QString &text) {
+            if (text.startsWith(u"Reading "_s + name))
+                makeLock();
+        };
+    } else {
+        makeLock();
+    }
+    frontEnd.documents = {open, makeDocument(u"other.docx"_s, {u"I hav a car"_s})};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bytesOf(target), before);
+    QCOMPARE(frontEnd.finished.at(0).outcome,
+             whileChecked ? DocumentEvent::Outcome::SaveFailed : DocumentEvent::Outcome::Skipped);
+    const auto messages = prompts.messages();
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages.at(0).text.contains(target + u" is open in another program"_s), qPrintable(messages.at(0).text));
+    QVERIFY(messages.at(0).text.contains(lock));
+    // The other document is saved as usual.
+    const QString other = choice == OutputChoice::ChosenFolder ? m_outputs + u"/other.docx"_s : frontEnd.documents.at(1);
+    QCOMPARE(bodyOf(other), u"I have a car"_s);
+    QCOMPARE(messages.at(1).text, u"Done. 1 document saved, 1 failed; %1 correction%2, 0 words left alone."_s
+                                      .arg(whileChecked ? 2 : 1)
+                                      .arg(whileChecked ? u"s"_s : QString()));
+    QCOMPARE(workingCopies(), QStringList());
+}
+
+void TestSpellCheckRun::secondDocumentForTheSameOutputIsRefused()
+{
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    const QString first = makeDocument(u"letter.docx"_s, {u"I hav a car"_s});
+    QVERIFY(QDir(m_inputs).mkdir(u"old"_s));
+    const QString second = makeDocument(u"old/letter.docx"_s, {u"wich one"_s});
+    frontEnd.documents = {first, second};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/letter.docx"_s), u"I have a car"_s);
+    QCOMPARE(frontEnd.finished.at(1).outcome, DocumentEvent::Outcome::Skipped);
+    const auto messages = prompts.messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(0).text, u"%1: Not checked: %2 would be saved to %3 as well."_s.arg(second, first, m_outputs + u"/letter.docx"_s));
+    QCOMPARE(messages.at(1).text, u"Done. 1 document saved, 1 failed; 1 correction, 0 words left alone."_s);
+    QCOMPARE(workingCopies(), QStringList());
 }
 
 QTEST_MAIN(TestSpellCheckRun)

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orv;
@@ -33,6 +34,16 @@ QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The id of a process that has ended (and been reaped).
+qint64 endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child ? qint64(child) : 0;
+}
 } // namespace
 
 class TestWorkingCopy : public QObject
@@ -51,6 +62,7 @@ private slots:
     void specialFilesAreRefusedWithoutWaiting_data();
     void specialFilesAreRefusedWithoutWaiting();
     void identityTellsEveryChange();
+    void workingFoldersBelongToTheirProcess();
 };
 
 void TestWorkingCopy::names_data()
@@ -229,6 +241,45 @@ void TestWorkingCopy::identityTellsEveryChange()
 
     QVERIFY(QFile::remove(path));
     QVERIFY(!core::FileIdentity::of(path));
+}
+
+void TestWorkingCopy::workingFoldersBelongToTheirProcess()
+{
+    QTemporaryDir temp;
+    qputenv("TEMP", QFile::encodeName(temp.path()));
+    const QDir tempDir(temp.path());
+
+    // Two folders of one process never coincide, and each is named after it.
+    auto first = MakeWorkingFolder(u"orvanite"_s);
+    auto second = MakeWorkingFolder(u"orvanite"_s);
+    QVERIFY(first->path() != second->path());
+    for (const auto *folder : {first.get(), second.get()}) {
+        QCOMPARE(QFileInfo(folder->path()).path(), temp.path());
+        QVERIFY(QFileInfo(folder->path()).fileName().startsWith(u"orvanite-%1-"_s.arg(::getpid())));
+    }
+
+    // A folder of an ended process, with a copy of a user's document in it, goes; the folders of
+    // this process and those of the command-line tool stay.
+    const qint64 ended = endedProcess();
+    QVERIFY(ended > 0);
+    const QString stale = u"orvanite-%1-Xy12ab"_s.arg(ended);
+    const QString batchStale = u"orvanite-batch-%1-Xy12ab"_s.arg(ended);
+    for (const QString &name : {stale, batchStale}) {
+        QVERIFY(tempDir.mkdir(name));
+        writeFile(tempDir.filePath(name + u"/Report.docx"_s), "copy");
+    }
+    writeFile(first->filePath(u"Letter.docx"_s), "copy");
+    RemoveStaleWorkingFolders(u"orvanite"_s);
+    QVERIFY(!tempDir.exists(stale));
+    QVERIFY(tempDir.exists(batchStale)); // the tool's own, removed by the tool
+    QVERIFY(QFile::exists(first->filePath(u"Letter.docx"_s)));
+    QVERIFY(QFileInfo(second->path()).isDir());
+
+    // The folder goes with its owner.
+    const QString firstPath = first->path();
+    first.reset();
+    QVERIFY(!QFileInfo::exists(firstPath));
+    qunsetenv("TEMP");
 }
 
 QTEST_MAIN(TestWorkingCopy)

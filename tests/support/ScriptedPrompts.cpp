@@ -37,6 +37,11 @@ core::MsgAnswer ScriptedPrompts::message(const QString &text, const QString &tit
     return buttons == core::MsgButtons::YesNo ? core::MsgAnswer::No : core::MsgAnswer::Ok;
 }
 
+void ScriptedPrompts::documentFailure(const QString &text, const QString &details, const QString &title)
+{
+    records.append({PromptRecord::Message, text, title, core::MsgButtons::Ok, core::MsgIcon::Exclamation, {}, {}, details});
+}
+
 namespace {
 QString take(std::deque<QString> &queue)
 {
@@ -66,9 +71,10 @@ QString ScriptedPrompts::pickFolder(const QString &title, const QString &startFo
     return take(pickFolderAnswers);
 }
 
-void ScriptedPrompts::openUrl(const QUrl &url)
+bool ScriptedPrompts::openUrl(const QUrl &url)
 {
     records.append({PromptRecord::OpenUrl, {}, {}, core::MsgButtons::Ok, core::MsgIcon::None, {}, url});
+    return openUrlAnswer;
 }
 
 int ScriptedPrompts::exec(QDialog &dialog)

@@ -22,6 +22,7 @@ struct PromptRecord
     core::MsgIcon icon = core::MsgIcon::None;
     QString initial; // input box initial text, folder picker start folder
     QUrl url;
+    QString details; // a document failure's whole error report
 };
 
 // Records every prompt and answers from scripts queued by the test. An unscripted message is
@@ -40,14 +41,17 @@ public:
     std::deque<QString> inputAnswers;
     std::deque<QString> openFilesAnswers;
     std::deque<QString> pickFolderAnswers;
+    bool openUrlAnswer = true; // false: as when no program can open anything
     // Each script receives the dialog instead of the user and returns the dialog's result code.
     std::deque<std::function<int(QDialog &)>> dialogScripts;
 
     core::MsgAnswer message(const QString &text, const QString &title, core::MsgButtons buttons, core::MsgIcon icon) override;
+    // Recorded as a message with its details.
+    void documentFailure(const QString &text, const QString &details, const QString &title) override;
     QString input(const QString &prompt, const QString &title, const QString &initialText) override;
     QString openFiles(const QString &title, const QString &filter) override;
     QString pickFolder(const QString &title, const QString &startFolder) override;
-    void openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url) override;
     int exec(QDialog &dialog) override;
 };
 

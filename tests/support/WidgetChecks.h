@@ -12,8 +12,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QImage>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv::test {
@@ -75,6 +79,34 @@ inline double contrastRatio(const QColor &first, const QColor &second)
     const double a = luminance(first) + 0.05;
     const double b = luminance(second) + 0.05;
     return a > b ? a / b : b / a;
+}
+
+// How clearly an option button's or check box's indicator tells checked from unchecked: the
+// largest contrast ratio between the two drawings at one pixel of the indicator, that is, of its
+// mark against what is there without it. The button's state is left as it was.
+inline double indicatorContrast(QAbstractButton &button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const bool radio = qobject_cast<QRadioButton *>(&button) != nullptr;
+    const QRect indicator = button.style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, &button);
+    const bool wasChecked = button.isChecked();
+    const bool exclusive = button.autoExclusive();
+    const QSignalBlocker blocker(button);
+    button.setAutoExclusive(false);
+    button.setChecked(false);
+    const QImage unchecked = button.grab(indicator).toImage();
+    button.setChecked(true);
+    const QImage checked = button.grab(indicator).toImage();
+    button.setChecked(wasChecked);
+    button.setAutoExclusive(exclusive);
+    double best = 1.0;
+    for (int y = 0; y < checked.height(); ++y) {
+        for (int x = 0; x < checked.width(); ++x)
+            best = std::max(best, contrastRatio(checked.pixelColor(x, y), unchecked.pixelColor(x, y)));
+    }
+    return best;
 }
 
 // The window and the controls that draw their text straight onto the window's background (labels,

@@ -6,6 +6,7 @@
 #include "ui_Form2.h"
 
 #include "gui/Appearance.h"
+#include "gui/HomePage.h"
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
 #include "word/WordList.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace orv::gui {
 
@@ -75,6 +77,9 @@ Form2::Form2(QWidget *parent)
     m_wordListPath = word::UserWordListPath();
     setFixedSize(shownClientSize());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [] { gui::OpenUserGuide(core::ProgramFolder()); });
 
     connect(ui->PushButton1, &QPushButton::clicked, this, &Form2::PushButton1_Click);
     connect(ui->PushButton2, &QPushButton::clicked, this, &Form2::PushButton2_Click);

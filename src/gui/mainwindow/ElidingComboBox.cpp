@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/ElidingComboBox.h"
 
+#include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -20,6 +21,17 @@ QString ElidingComboBox::elided(const QString &text, const QFontMetrics &metrics
             return name + code;
     }
     return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+void ElidingComboBox::showPopup()
+{
+    QAbstractItemView *list = view();
+    int widest = 0;
+    for (int row = 0; row < count(); ++row)
+        widest = qMax(widest, list->sizeHintForIndex(model()->index(row, modelColumn())).width());
+    const int scrollBar = count() > maxVisibleItems() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+    list->setMinimumWidth(widest + 2 * list->frameWidth() + scrollBar);
+    QComboBox::showPopup();
 }
 
 void ElidingComboBox::paintEvent(QPaintEvent *)

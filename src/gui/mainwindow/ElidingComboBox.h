@@ -19,6 +19,10 @@ public:
     // The text the closed face shows for text in a field width pixels wide.
     static QString elided(const QString &text, const QFontMetrics &metrics, int width);
 
+    // The open list is as wide as its longest entry (at the screen's scale of the moment), so
+    // that every name shows in full there.
+    void showPopup() override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

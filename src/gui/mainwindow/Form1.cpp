@@ -16,6 +16,8 @@
 #include "core/DesktopFolder.h"
 #include "gui/samples/Samples.h"
 #include "run/TrackChangesSettings.h"
+#include "run/WorkingCopy.h"
+#include "engine/convert/Workspace.h"
 #include "word/Dictionaries.h"
 #include "word/Speller.h"
 #include "word/Word1.h"
@@ -26,13 +28,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QDir>
 #include <QFocusEvent>
 #include <QIcon>
+#include <QShortcut>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 
 namespace orv::gui {
 
@@ -45,12 +48,6 @@ const QString PushButton4Location = QStringLiteral("in Trallivex2021/08/31.Form1
 Form1 *g_probingForm = nullptr;
 } // namespace
 
-void EndProgramNow()
-{
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
 Form1::Hooks Form1::defaultHooks()
 {
     Hooks hooks;
@@ -59,7 +56,6 @@ Form1::Hooks Form1::defaultHooks()
     hooks.recordSampleList = [](const QString &programFolder) { RecordSampleList(programFolder); };
     hooks.desktopFolder = core::GetDesktopFolder;
     hooks.testWordInstance = word::TestWordInstance;
-    hooks.endProgram = EndProgramNow;
     return hooks;
 }
 
@@ -68,6 +64,9 @@ Form1::Form1(QWidget *parent) : Form1(defaultHooks(), parent) {}
 Form1::Form1(Hooks hooks, QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1>()), m_hooks(std::move(hooks))
 {
     ui->setupUi(this);
+    m_designedSize = minimumSize();
+    for (QWidget *control : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        m_designedGeometry.insert(control, control->geometry());
     setUpControls();
     connectHandlers();
 }
@@ -82,6 +81,7 @@ void Form1::setUpControls()
 {
     // The designed white surface, with black text whatever the desktop theme.
     SetSurfaceColors(*this, WhiteSurfaceColors());
+    SetIndicatorColors(*this, WhiteSurfaceColors());
 
     // Designer files store whole points only; the buttons are designed at 11.25 pt.
     QFont buttonFont(QStringLiteral("Arial"));
@@ -104,6 +104,10 @@ void Form1::setUpControls()
     for (QWidget *surface : {static_cast<QWidget *>(this), static_cast<QWidget *>(ui->Frame1),
                              static_cast<QWidget *>(ui->Frame2), static_cast<QWidget *>(ui->Frame5)})
         m_pointerFeedback->addResetSurface(surface);
+
+    // F1 opens the user guide, wherever the focus is in the window.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { OpenUserGuide(m_hooks.programFolder); });
 
     ui->Text1->installEventFilter(this);
     // The list's remove and clear operations respect the window's busy pointer.
@@ -138,6 +142,8 @@ void Form1::connectHandlers()
     connect(ui->Option3, &QRadioButton::clicked, this, guarded(&Form1::Option3_Click));
     connect(ui->Option4, &QRadioButton::clicked, this, guarded(&Form1::Option4_Click));
     connect(ui->Check1, &QCheckBox::clicked, this, guarded(&Form1::Check1_Click));
+    connect(ui->Check1, &QCheckBox::toggled, this, &Form1::enableAuthor);
+    connect(ui->Text2, &QLineEdit::textEdited, this, guarded(&Form1::Text2_Change));
     connect(ui->Text1, &QLineEdit::textChanged, this, guarded(&Form1::Text1_Change));
     connect(ui->Combo1, &QComboBox::activated, this, guarded(&Form1::Combo1_Click));
 }
@@ -199,6 +205,8 @@ void Form1::formLoad()
 
     // Off unless stored as on; a stored value that is no Boolean counts as off.
     trap.run(147, [&] { ui->Check1->setChecked(run::TrackChangesSetting()); });
+    trap.run(147, [&] { ui->Text2->setText(run::AuthorSetting()); });
+    enableAuthor();
 
     if (trap.test(148, [&] { return ui->Option3->isChecked(); }))
         trap.run(150, [&] { ui->Frame2->setEnabled(true); });
@@ -216,9 +224,16 @@ void Form1::formLoad()
 void Form1::endProgramFromProbe()
 {
     if (g_probingForm)
-        g_probingForm->m_hooks.endProgram();
-    else
-        EndProgramNow();
+        g_probingForm->endProgram();
+}
+
+void Form1::endProgram()
+{
+    m_ended = true;
+    if (m_run)
+        m_run->abandonRun();
+    // Outside the event loop (start-up, tests) this does nothing; RunMainWindow then asks ended().
+    QCoreApplication::quit();
 }
 
 QRadioButton *Form1::optionButton(int option) const
@@ -294,6 +309,17 @@ void Form1::Check1_Click()
     run::SaveTrackChangesSetting(ui->Check1->isChecked());
 }
 
+void Form1::Text2_Change()
+{
+    run::SaveAuthorSetting(ui->Text2->text());
+}
+
+void Form1::enableAuthor()
+{
+    ui->Label2->setEnabled(ui->Check1->isChecked());
+    ui->Text2->setEnabled(ui->Check1->isChecked());
+}
+
 void Form1::Text1_Change()
 {
     core::SaveSetting(QStringLiteral("Text1"), ui->Text1->text());
@@ -334,9 +360,16 @@ void Form1::loadDictionaryChoice()
 {
     ui->Combo1->clear();
     const QList<word::InstalledDictionary> installed = word::FindInstalledDictionaries();
+    // By the language's name, as the user looks for it ("English" before "German"), then the code.
+    QList<std::pair<QString, QString>> entries;
     for (const word::InstalledDictionary &dictionary : installed)
-        ui->Combo1->addItem(word::DictionaryDisplayName(dictionary.code), dictionary.code);
-    ui->Combo1->view()->setMinimumWidth(ui->Combo1->view()->sizeHintForColumn(0) + 24);
+        entries.append({word::DictionaryDisplayName(dictionary.code), dictionary.code});
+    std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+        const int byName = QString::localeAwareCompare(a.first, b.first);
+        return byName != 0 ? byName < 0 : a.second < b.second;
+    });
+    for (const auto &[name, code] : std::as_const(entries))
+        ui->Combo1->addItem(name, code);
     const word::DictionaryChoice choice = word::ChooseDictionary(
         core::GetSetting(QStringLiteral("Dictionary"), word::LocaleDictionaryCode()), installed);
     ui->Combo1->setCurrentIndex(ui->Combo1->findData(choice.code));
@@ -499,7 +532,22 @@ void Form1::setMousePointer(int value)
 void Form1::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    m_hooks.endProgram();
+    endProgram();
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int grownWidth = qMax(0, width() - m_designedSize.width());
+    const int grownHeight = qMax(0, height() - m_designedSize.height());
+    for (auto it = m_designedGeometry.constBegin(); it != m_designedGeometry.constEnd(); ++it) {
+        QRect geometry = it.value();
+        if (it.key() == ui->ListView1)
+            geometry.adjust(0, 0, grownWidth, grownHeight);
+        else
+            geometry.translate(0, grownHeight);
+        it.key()->setGeometry(geometry);
+    }
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -515,9 +563,17 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 int RunMainWindow(QApplication &app)
 {
+    // Working copies that copies of the program killed earlier left behind.
+    run::RemoveStaleWorkingFolders(WindowFrontEnd::workingFolderPrefix());
+    engine::convert::Workspace::removeStaleFolders();
+
     Form1 form;
     core::SetMainPointerOwner(&form);
     form.formLoad();
+    if (form.ended()) { // the probe's message has been shown
+        core::SetMainPointerOwner(nullptr);
+        return 1;
+    }
     doclist::AddCommandLinePaths(form.listView1()->entries(), app.arguments().mid(1), QDir::currentPath());
     form.show();
     const int code = app.exec();

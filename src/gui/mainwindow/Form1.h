@@ -4,6 +4,8 @@
 #include "core/MousePointer.h"
 
 #include <QCursor>
+#include <QHash>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -26,12 +28,11 @@ class DocumentList;
 class HandPointerFeedback;
 class WindowFrontEnd;
 
-// Ends the program at once: no window closes, no loop runs on. Every setting and every saved
-// document is already on disk (settings are written when they change, documents atomically).
-[[noreturn]] void EndProgramNow();
-
 // The main window. Start-up (formLoad) runs before the window is first shown; closing the window
-// ends the program. The window owns the document list, the option controls and the progress bar.
+// ends the program: a run in progress stops at once and the event loop ends, so that the program
+// leaves through main (which writes the suggestion cache back). Every setting and every saved
+// document is already on disk by then (settings are written when they change, documents
+// atomically). The window owns the document list, the option controls and the progress bar.
 class Form1 : public QWidget, public core::PointerOwner
 {
     Q_OBJECT
@@ -45,7 +46,6 @@ public:
         std::function<void(const QString &)> recordSampleList;  // records the samples (program folder)
         std::function<QString()> desktopFolder;                  // default of the output folder
         std::function<void(void (*)())> testWordInstance;        // the word processor probe
-        std::function<void()> endProgram;                        // ends the program at once
     };
     static Hooks defaultHooks();
 
@@ -54,6 +54,9 @@ public:
     ~Form1() override;
 
     Hooks &hooks() { return m_hooks; }
+
+    // Whether the program is ending: the window was closed, or the start-up probe failed.
+    bool ended() const { return m_ended; }
 
     // The start-up steps, in order, each reported on failure with its line; start-up goes on.
     void formLoad();
@@ -98,12 +101,16 @@ public slots:
     void Option3_Click();
     void Option4_Click();
     void Check1_Click();
+    void Text2_Change(); // the author of tracked changes
     void Text1_Change();
     void Text1_GotFocus();
     void Combo1_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The list takes what the window grows by; the other controls keep their sizes and their places
+    // below and beside it.
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -122,13 +129,21 @@ private:
     // Makes the chosen dictionary, with the user's own word list, the one the run spells with.
     void installSpeller();
     static void endProgramFromProbe();
+    // Ends the program: stops a run in progress where it is and ends the event loop.
+    void endProgram();
+
+    // The author field is there for the tracked changes only.
+    void enableAuthor();
 
     std::unique_ptr<Ui::Form1> ui;
+    QSize m_designedSize;
+    QHash<QWidget *, QRect> m_designedGeometry; // the window's own controls as designed
     Hooks m_hooks;
     int m_mousePointer = core::PointerDefault;
     std::optional<QCursor> m_customCursor;
     QString m_lastOutputFolder;
     HandPointerFeedback *m_pointerFeedback = nullptr; // child object
+    bool m_ended = false;
     bool m_capturingFailures = false;
     std::exception_ptr m_capturedFailure;
     std::unique_ptr<WindowFrontEnd> m_run; // "Start Checking": the spell-check run over this window

@@ -110,7 +110,7 @@ void LoadSampleFiles(doclist::DocumentListModel &list, const QString &programFol
                        "(so that you can view them before working with them)?"),
         QString(), core::MsgButtons::YesNo, core::MsgIcon::None);
     if (answer == core::MsgAnswer::Yes)
-        core::Prompts::instance().openUrl(QUrl::fromLocalFile(SamplesFolder(programFolder) + core::PathSeparator));
+        core::OpenOrTellWhere(SamplesFolder(programFolder) + core::PathSeparator, QStringLiteral("the Samples folder"));
 }
 
 } // namespace orv::gui
