@@ -658,7 +658,8 @@ void TestSpellCheckRun::failedSaveKeepsTheOriginalAndTheRunGoesOn()
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.at(0).title, u"Application Error"_s);
     // The box names the document and the cause; where it happened is in the details.
-    QVERIFY2(messages.at(0).text.startsWith(doomed + u" changed while being checked"_s), qPrintable(messages.at(0).text));
+    QVERIFY2(messages.at(0).text.startsWith(doomed + u": cannot save: a folder has this name"_s),
+             qPrintable(messages.at(0).text));
     QVERIFY(!messages.at(0).text.contains(u"line"_s));
     QVERIFY(messages.at(0).details.contains(u"in Trallivex2021/08/31.Form1.PushButton2_Click at line 244"_s));
     // The run went on with the next document.
