@@ -215,7 +215,7 @@ DOCUMENTS = [
     },
     {
         'file': 'Sample 2 - Customer Letter.docx',
-        'title': 'Reply to a Customer Enquiry',
+        'title': 'Reply to a Customer Inquiry',
         'header': 'Quenmark Garden Supplies',
         'footer': 'Quenmark Garden Supplies, 12 Mill Lane - registered in the {i:enviroment} register',
         'box': ['Order reference: 4471-B', 'Please keep this {b:numbr} for your records.'],
@@ -234,14 +234,14 @@ DOCUMENTS = [
         'table': [['Item', 'Quantity', 'Note'],
                   ['Clay pots', '6', 'Two were broken'],
                   ['Seed trays', '12', 'Arrived safely'],
-                  ['Garden twine', '3', 'Wierd colour, to be checked']],
+                  ['Garden twine', '3', 'Wierd color, to be checked']],
     },
     {
         'file': 'Sample 3 - Travel Report.docx',
         'title': 'Report on the Visit to the Northern Branch',
         'header': 'Travel report - August',
         'footer': 'Page footer: this report is not for {b:publically} shared folders.',
-        'box': ['Distance travelled: 420 km', 'Expenses will {i:definately} be claimed {u:seperately}.'],
+        'box': ['Distance traveled: 420 km', 'Expenses will {i:definately} be claimed {u:seperately}.'],
         'paragraphs': [
             'The train left on time, and the journey north took a little under four hours. The '
             'countryside was green after teh rain of the previous week.',
