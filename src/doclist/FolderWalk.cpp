@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -351,6 +353,12 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern, Walk
                 skips->append({QFile::encodeName(base) + entry->d_name, false, why});
         }
     }
+    // By name, letter case aside, as a file manager lists them: the order the folder happens to
+    // keep its entries in says nothing to the user.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
     return names;
 }
 

@@ -73,7 +73,8 @@ QString NotReadableReason(const QString &path);
 void GetSubDirectories2016(QStringList &colFolders, bool bRecurse, WalkSkips *skips = nullptr);
 
 // The names (not paths) of the accessible files of one folder that match the pattern, hidden
-// files included, folders excluded, in the system's order. The folder may end in a separator.
+// files included, folders excluded, sorted by name (letter case aside). The folder may end in a
+// separator.
 // A file whose name is not valid UTF-8 or whose path is too long cannot be named here: it is left
 // out, and added to skips when given.
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern, WalkSkips *skips = nullptr);

@@ -352,12 +352,13 @@ void FolderWalkTest::filesByPattern_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList all{u"a.doc"_s, u"B.DOC"_s, u"c.docx"_s, u"d.txt"_s, u".hidden.doc"_s, u"noext"_s};
+    // By name, letter case aside.
+    const QStringList all{u".hidden.doc"_s, u"a.doc"_s, u"B.DOC"_s, u"c.docx"_s, u"d.txt"_s, u"noext"_s};
     QTest::newRow("*.doc, any letter case, hidden included")
-        << u"*.doc"_s << QStringList{u"a.doc"_s, u"B.DOC"_s, u".hidden.doc"_s};
+        << u"*.doc"_s << QStringList{u".hidden.doc"_s, u"a.doc"_s, u"B.DOC"_s};
     QTest::newRow("*.* is every file") << u"*.*"_s << all;
     QTest::newRow("* is every file") << u"*"_s << all;
-    QTest::newRow("*.do*") << u"*.do*"_s << QStringList{u"a.doc"_s, u"B.DOC"_s, u"c.docx"_s, u".hidden.doc"_s};
+    QTest::newRow("*.do*") << u"*.do*"_s << QStringList{u".hidden.doc"_s, u"a.doc"_s, u"B.DOC"_s, u"c.docx"_s};
     QTest::newRow("*.TXT") << u"*.TXT"_s << QStringList{u"d.txt"_s};
     QTest::newRow("no match") << u"*.odt"_s << QStringList{};
 }
@@ -371,8 +372,8 @@ void FolderWalkTest::filesByPattern()
         makeFile(dir.filePath(QString::fromLatin1(name)));
     makeFolder(dir.filePath(u"folder.doc"_s)); // folders are never returned
 
-    QCOMPARE(toSet(doclist::GetFilesInFolder(dir.path(), pattern)), toSet(expected));
-    QCOMPARE(toSet(doclist::GetFilesInFolder(dir.path() + u'/', pattern)), toSet(expected));
+    QCOMPARE(doclist::GetFilesInFolder(dir.path(), pattern), expected);
+    QCOMPARE(doclist::GetFilesInFolder(dir.path() + u'/', pattern), expected);
 }
 
 void FolderWalkTest::specialFilesAreNeverOpened()
