@@ -18,6 +18,7 @@
 #include "core/MousePointer.h"
 #include "core/Prompts.h"
 #include "engine/Document.h"
+#include "run/RunContext.h"
 #include "run/SpellCheckRun.h"
 #include "word/LanguageDictionaries.h"
 #include "word/LanguageLookup.h"
@@ -231,10 +232,11 @@ int main(int argc, char **argv)
     frontEnd.documents = marked;
     frontEnd.folder = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(frontEnd.folder);
-    SpellCheckRun spellCheckRun({frontEnd, frontEnd, frontEnd, frontEnd, nullptr, nullptr, {}, false, dictionaries});
+    SpellCheckRun spellCheckRun({frontEnd, frontEnd, frontEnd, frontEnd, nullptr, nullptr, {}, false});
+    const auto context = RunContext::withSpeller(english, RunContext::defaultAuthor(), dictionaries);
     QElapsedTimer runTimer;
     runTimer.start();
-    spellCheckRun.execute();
+    spellCheckRun.execute(*context);
     const double runSeconds = runTimer.nsecsElapsed() / 1e9;
 
     const double extra = std::max(0.0, engineMarked - enginePlain) + lookupSeconds;

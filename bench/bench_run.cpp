@@ -14,6 +14,7 @@
 
 #include "DocxFixture.h"
 
+#include "run/RunContext.h"
 #include "run/SpellCheckRun.h"
 #include "run/Yielder.h"
 #include "core/MousePointer.h"
@@ -210,9 +211,10 @@ RunFigures runSeconds(const QStringList &documents, const QString &outFolder)
     frontEnd.documents = documents;
     frontEnd.folder = outFolder;
     SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, nullptr, nullptr});
+    const auto context = RunContext::withSpeller(word::Speller::defaultSpeller());
     QElapsedTimer timer;
     timer.start();
-    run.execute();
+    run.execute(*context);
     return {timer.nsecsElapsed() / 1e9, frontEnd.yields, frontEnd.yieldNanoseconds / 1e9};
 }
 

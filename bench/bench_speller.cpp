@@ -9,7 +9,6 @@
 //        --spell-only leaves out the slow suggestion rounds)
 #include "word/CheckSpelling.h"
 #include "word/Speller.h"
-#include "word/WordApplication.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -151,24 +150,13 @@ int main(int argc, char **argv)
                         static_cast<long long>(rawCount));
     }
 
-    // CheckSpelling over the same (now cached) words: n + 1 lookups and a scratch document each.
+    // CheckSpelling over the same (now cached) words.
     if (!spellOnly) {
-        class NoDocuments : public DocumentSource
-        {
-        public:
-            std::shared_ptr<engine::Document> open(const QString &) override { return nullptr; }
-            void save(const QString &, const std::shared_ptr<engine::Document> &, const orv::core::SaveTarget &,
-                      engine::Document::Compression) override
-            {
-            }
-            void discard(const QString &, const std::shared_ptr<engine::Document> &) override {}
-        };
-        const auto word = WordApplication::create(speller, std::make_shared<NoDocuments>());
         t.restart();
         qint64 total = 0;
         for (const QString &w : misspelt) {
             QStringList collection;
-            total += CheckSpelling(*word, w, collection);
+            total += CheckSpelling(*speller, w, collection);
         }
         std::printf("CheckSpelling, 1000 cached misspellings (%lld suggestions collected): %.2f ms\n",
                     static_cast<long long>(total), ms(t));

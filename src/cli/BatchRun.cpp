@@ -15,11 +15,8 @@
 #include "engine/MemoryBudget.h"
 #include "engine/convert/Workspace.h"
 #include "run/OutputTargets.h"
+#include "run/RunContext.h"
 #include "run/WorkingCopy.h"
-#include "run/TrackChangesSettings.h"
-#include "word/Speller.h"
-#include "word/SuggestionCache.h"
-#include "word/WordList.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,61 +88,36 @@ int BatchRun::execute()
     m_rows.clear();
     m_failed.clear();
 
-    // The dictionary first: without it nothing can be checked.
-    std::shared_ptr<const word::Speller> speller;
-    try {
-        speller = word::Speller::forLanguage(m_options.language);
-    } catch (...) {
-        m_console.failure(QStringLiteral("--lang ") + m_options.language, core::DescribeException(std::current_exception()));
+    // The run's set-up: the dictionary first, without which nothing can be checked; then the word
+    // lists. A list named with --words that cannot be read stops the run before it starts, like a
+    // missing dictionary; the user's own list is only reported, as the window does. Lines that are
+    // not UTF-8 are left out and named; the rest of their list is used. Suggestions remembered by
+    // earlier runs: a cache that cannot be used is told once and the run goes on without it; the
+    // cache is written back when the run ends. The other languages' dictionaries are loaded once,
+    // when a document first needs them, and shared by the workers.
+    run::RunSetup setup;
+    setup.dictionary = m_options.language;
+    setup.dictionaryFallback = false;
+    setup.userWords = m_options.userWords;
+    setup.wordLists = m_options.wordLists;
+    setup.suggestionCache = m_options.useCache;
+    setup.cachePath = m_options.cachePath;
+    setup.author = m_options.author;
+    setup.ignoreLanguageMarks = m_options.ignoreLanguageMarks;
+    const std::unique_ptr<run::RunContext> context = run::RunContext::build(
+        setup, [this](const QString &message) { m_console.failure(QStringLiteral("warning"), message); });
+    if (!context->speller()) {
+        m_console.failure(QStringLiteral("--lang ") + m_options.language, context->dictionaryFailure());
         return ExitUsage;
     }
-    // Suggestions remembered by earlier runs. A cache that cannot be used is told once and the run
-    // goes on without it; the cache is written back when the run ends.
-    std::shared_ptr<word::SuggestionCache> cache;
-    if (m_options.useCache) {
-        const QString path =
-            m_options.cachePath.isEmpty() ? word::SuggestionCache::defaultPath() : m_options.cachePath;
-        cache = std::make_shared<word::SuggestionCache>(
-            path, [this](const QString &message) { m_console.failure(QStringLiteral("warning"), message); });
-    }
-    word::Speller::setSuggestionCache(cache);
-    struct Uninstall
-    {
-        ~Uninstall() { word::Speller::setSuggestionCache(nullptr); }
-    } uninstall;
-
-    // Then the word lists. A list named with --words that cannot be read stops the run before it
-    // starts, like a missing dictionary; the user's own list is only reported, as the window does.
-    // Lines that are not UTF-8 are left out and named; the rest of their list is used.
     bool listProblem = false;
-    QStringList words;
-    auto takeList = [&](const QString &path, bool own) {
-        try {
-            const word::WordList list = word::ReadWordList(path, own);
-            const QString problems = word::DescribeProblems(list);
-            if (!problems.isEmpty()) {
-                m_console.failure(path, problems);
-                listProblem = true;
-            }
-            words += list.words;
-            return true;
-        } catch (...) {
-            m_console.failure(own ? path : QStringLiteral("--words ") + path, core::DescribeException(std::current_exception()));
-            listProblem = true;
-            return own;
-        }
-    };
-    if (m_options.userWords)
-        takeList(word::UserWordListPath(), true);
-    for (const QString &path : std::as_const(m_options.wordLists)) {
-        if (!takeList(path, false))
-            return ExitUsage;
+    for (const run::SetUpProblem &problem : context->problems()) {
+        const bool given = problem.kind == run::SetUpProblem::Kind::GivenListUnreadable;
+        m_console.failure(given ? QStringLiteral("--words ") + problem.path : problem.path, problem.message);
+        listProblem = true;
     }
-    word::Speller::setDefault(word::Speller::withWords(speller, words));
-    // The other languages' dictionaries are loaded once, when a document first needs them, and
-    // shared by the workers.
-    const auto dictionaries =
-        word::LanguageDictionaries::forRun(word::Speller::defaultSpeller(), m_options.ignoreLanguageMarks);
+    if (context->stopsTheRun())
+        return ExitUsage;
 
     // The paths: those on the command line, then those of --files-from.
     QStringList paths = m_options.paths;
@@ -321,7 +293,6 @@ int BatchRun::execute()
     std::vector<std::unique_ptr<BatchWorker>> workers;
     const auto leftovers = std::make_shared<core::LeftoverSweep>();
     QStringList folderPaths;
-    const QString author = m_options.trackChanges ? run::RevisionAuthor(m_options.author) : QString();
     for (int i = 0; i < workerCount; ++i) {
         auto folder = std::make_unique<QTemporaryDir>(core::ProcessFolderTemplate(tempFolder, workingFolderPrefix));
         if (!folder->isValid()) {
@@ -331,8 +302,8 @@ int BatchRun::execute()
         }
         folderPaths << folder->path();
         workers.push_back(std::make_unique<BatchWorker>(
-            queue, m_console, WorkerSettings{outputFolder, folder->path(), m_options.dryRun, m_options.overwrite, m_options.trackChanges,
-                                          author, m_options.checkUppercase, dictionaries, leftovers, &memory}));
+            queue, m_console, WorkerSettings{*context, outputFolder, folder->path(), m_options.dryRun, m_options.overwrite,
+                                          m_options.trackChanges, m_options.checkUppercase, leftovers, &memory}));
         workingFolders.push_back(std::move(folder));
     }
 

@@ -8,7 +8,8 @@
 #include "run/WorkingCopy.h"
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
-#include "word/WordApplication.h"
+#include "run/RunContext.h"
+#include "word/DocumentSource.h"
 
 #include <QFile>
 
@@ -87,8 +88,8 @@ void BatchWorker::runOnce()
     *m_result = DocumentResult();
     run::SpellCheckRun spellCheckRun(run::SpellCheckRun::FrontEnd{
         *this, *this, *this, *this, nullptr, this, m_settings.workingFolder, !m_settings.dryRun,
-        m_settings.dictionaries, m_settings.leftovers});
-    const run::SpellCheckRun::Result result = spellCheckRun.execute();
+        m_settings.leftovers});
+    const run::SpellCheckRun::Result result = spellCheckRun.execute(m_settings.context);
     if (!m_result->checked) {
         // The run refused to start: the only cause left is an output folder that vanished.
         m_result->failures.append(result == run::SpellCheckRun::Result::FolderMissing

@@ -19,6 +19,10 @@ namespace orv::core {
 class LeftoverSweep;
 }
 
+namespace orv::run {
+class RunContext;
+}
+
 namespace orv::cli {
 
 class BatchConsole;
@@ -69,22 +73,21 @@ private:
 
 struct WorkerSettings
 {
+    // The run's set-up (dictionaries, author of tracked changes), shared by every worker.
+    const run::RunContext &context;
     QString outputFolder;  // "" saves over each original
     QString workingFolder; // this worker's own folder for working copies
     bool dryRun = false;
     bool overwrite = false; // files already in the output folder may be replaced
     bool trackChanges = false;
-    QString author;        // of the tracked changes
     bool checkUppercase = false;
-    // The run's dictionaries per language, shared by every worker.
-    std::shared_ptr<const word::LanguageDictionaries> dictionaries;
     std::shared_ptr<core::LeftoverSweep> leftovers; // shared by all workers: each folder is cleared once
     // The memory all workers' documents share; none: each document is held to its own limit only.
     engine::MemoryPool *memory = nullptr;
 };
 
-// One worker: checks documents from the queue one after another with its own SpellCheckRun (and so
-// its own speller instance), in automatic mode, on the thread that calls work(). It is the run's
+// One worker: checks documents from the queue one after another with its own SpellCheckRun (the
+// run context's dictionaries are shared by all), in automatic mode, on the thread that calls work(). It is the run's
 // front end: options from the command line, no events to yield to, and an observer that gathers
 // each document's outcome and suspect words.
 class BatchWorker : public run::RunProgress, public run::RunOptions, public run::DocumentSource, public core::PointerOwner,
@@ -105,7 +108,6 @@ public:
     QString outputFolder() const override { return m_settings.outputFolder; }
     bool automaticCorrection() const override { return true; }
     bool trackChanges() const override { return m_settings.trackChanges; }
-    QString revisionAuthor() const override { return m_settings.author; }
     bool ignoreUppercase() const override { return !m_settings.checkUppercase; }
     bool replaceExistingOutputs() const override { return m_settings.overwrite; }
     bool stopRequested() const override;

@@ -16,8 +16,8 @@
 #include <vector>
 
 // The document engine's format-neutral surface. Each format (OOXML WordprocessingML, OpenDocument text,
-// legacy formats through a converter) implements Document and registers an opener; the object model
-// (WordApplication and friends) and the document operations use nothing else.
+// legacy formats through a converter) implements Document and registers an opener; the document
+// session (word::DocumentSession) and the document operations use nothing else.
 namespace orv::engine {
 
 // Who made the replacements and when, for documents that record them as tracked changes.

@@ -4,13 +4,15 @@
 #include "doclist/DocumentListModel.h"
 #include "core/ErrorReport.h"
 #include "run/ProofingSettings.h"
+#include "run/RunContext.h"
 #include "core/Prompts.h"
-#include "run/TrackChangesSettings.h"
 #include "run/WorkingCopy.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QtMath>
+
+#include <cstdio>
 
 namespace orv::gui {
 
@@ -41,7 +43,23 @@ run::SpellCheckRun::Result WindowFrontEnd::PushButton2_Click()
         m_run = std::make_unique<run::SpellCheckRun>(run::SpellCheckRun::FrontEnd{
             *this, *this, *this, *m_controls.pointer, &m_dialog, nullptr, m_workingFolder->path()});
     }
-    return m_run->execute();
+    // Set up afresh for each run: the dictionary chosen now, the words added in the last run. A word
+    // list that cannot be used is reported and the run goes on with what could be read.
+    run::RunSetup setup = run::RunSetup::fromSettings();
+    if (m_controls.dictionaryCode && !m_controls.dictionaryCode().isEmpty())
+        setup.dictionary = m_controls.dictionaryCode();
+    const std::unique_ptr<run::RunContext> context =
+        run::RunContext::build(setup, [](const QString &message) {
+            std::fprintf(stderr, "orvanite: %s\n", message.toLocal8Bit().constData());
+        });
+    for (const run::SetUpProblem &problem : context->problems()) {
+        if (problem.kind == run::SetUpProblem::Kind::UnusableLines)
+            core::MsgBox(problem.message);
+        else
+            core::MsgBox(problem.message + QStringLiteral(" The run goes on without it."));
+    }
+    m_dialog.setWordListPath(context->userWordListPath());
+    return m_run->execute(*context);
 }
 
 void WindowFrontEnd::setProgressValue(double value)
@@ -86,12 +104,6 @@ bool WindowFrontEnd::trackChanges() const
 bool WindowFrontEnd::ignoreUppercase() const
 {
     return run::IgnoreUppercaseSetting();
-}
-
-QString WindowFrontEnd::revisionAuthor() const
-{
-    // The "Author" setting when one is stored, else the program's name.
-    return run::RevisionAuthor();
 }
 
 int WindowFrontEnd::count() const

@@ -25,6 +25,7 @@ struct WindowControls
     std::function<bool()> option4Value;      // save over the originals
     std::function<QString()> text1;          // the output folder
     std::function<bool()> check1Value;       // mark corrections as tracked changes
+    std::function<QString()> dictionaryCode; // the dictionary chosen in the window ("" or none: the setting's)
     std::function<void(int)> setProgressValue;
     std::function<void(const QString &)> setProgressText;
 };
@@ -60,7 +61,6 @@ public:
     QString outputFolder() const override;
     bool automaticCorrection() const override;
     bool trackChanges() const override;
-    QString revisionAuthor() const override;
     bool ignoreUppercase() const override;
 
     // DocumentSource

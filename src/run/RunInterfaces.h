@@ -42,24 +42,18 @@ public:
     virtual QString outputFolder() const = 0;
     // True: the best-scoring suggestion is taken without asking. False: the correction dialog asks.
     virtual bool automaticCorrection() const = 0;
-    // True: corrections are recorded as tracked changes by revisionAuthor(), for the author to
-    // accept or reject in the word processor. Read once per document.
+    // True: corrections are recorded as tracked changes by the run context's author, for the author
+    // to accept or reject in the word processor. Read once per document.
     virtual bool trackChanges() const { return false; }
-    virtual QString revisionAuthor() const { return defaultRevisionAuthor(); }
     // True: words whose letters are all capitals ("ODF", "NASA") are not looked up, as word
     // processors do by default. Read once per document.
     virtual bool ignoreUppercase() const { return true; }
-    // True: every text is checked with the chosen dictionary, whatever language it is marked with
-    // (text marked "do not check" is still left alone). Read once per run.
-    virtual bool ignoreLanguageMarks() const { return false; }
     // Whether a file that already stands in the output folder under a document's name may be
     // replaced; when not, that document fails with the reason. Never a symbolic link.
     virtual bool replaceExistingOutputs() const { return true; }
     // True once the front end wants the run to stop: the document being checked is left at its
     // current word, with no output, and no other is started. Read for every word.
     virtual bool stopRequested() const { return false; }
-
-    static QString defaultRevisionAuthor() { return QStringLiteral("Orvanite"); }
 };
 
 // The documents to check, numbered from 1. An entry is read by its position when its turn comes;

@@ -5,6 +5,7 @@
 #include "correction/CorrectionCase.h"
 #include "run/DocumentOutput.h"
 #include "run/OutputTargets.h"
+#include "run/RunContext.h"
 #include "run/WorkingCopy.h"
 #include "run/Yielder.h"
 #include "core/ErrorReport.h"
@@ -18,8 +19,8 @@
 #include "word/CheckSpelling.h"
 #include "word/LanguageLookup.h"
 #include "word/Word1.h"
+#include "word/Speller.h"
 #include "word/WordRules.h"
-#include "word/WordApplication.h"
 
 #include <QDateTime>
 
@@ -96,10 +97,10 @@ void leftAloneForRevisions(SuspectWordEvent &event, const word::SkippedPlaces &s
 class SpellCheckRun::Scan
 {
 public:
-    Scan(SpellCheckRun::FrontEnd &frontEnd, core::ErrorTrap &trap, Yielder &yielder, word::WordApplication *objWord,
+    Scan(SpellCheckRun::FrontEnd &frontEnd, const RunContext &context, core::ErrorTrap &trap, Yielder &yielder,
          correction::LeftAloneTally &leftAlone, const bool &abandoned, RunSummary &summary)
-        : m_frontEnd(frontEnd), m_trap(trap), m_yielder(yielder), m_objWord(objWord), m_leftAlone(leftAlone),
-          m_abandoned(abandoned), m_summary(summary)
+        : m_frontEnd(frontEnd), m_context(context), m_trap(trap), m_yielder(yielder), m_leftAlone(leftAlone),
+          m_abandoned(abandoned), m_summary(summary), m_dictionaries(context.dictionaries())
     {
         // Every tracked change of a run carries the time it started, to the second.
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -113,10 +114,6 @@ public:
     enum class Outcome { Checked, Cancelled, Stopped, Unreadable, CorrectionsFailed, Abandoned };
 
     Outcome checkDocument(const QString &documentPath, const QString &tempCopyPath);
-    void setDictionaries(std::shared_ptr<const word::LanguageDictionaries> dictionaries)
-    {
-        m_dictionaries = std::move(dictionaries);
-    }
 
 private:
     // Checks the words of one story: Checked when it went through to its end, else Cancelled or
@@ -147,11 +144,16 @@ private:
     void tellLeftOut();
     // Answers and replacements hold per word and language: "le" in French is not "le" in English.
     QString inLanguage(const QString &strWord) const { return m_language + QChar(u'\n') + strWord; }
+    // The dictionary of the word being checked: its language's, else the run's own.
+    const word::Speller *spellerOfWord() const
+    {
+        return m_speller ? m_speller.get() : m_context.speller().get();
+    }
 
     SpellCheckRun::FrontEnd &m_frontEnd;
+    const RunContext &m_context;
     core::ErrorTrap &m_trap;
     Yielder &m_yielder;
-    word::WordApplication *m_objWord;
     correction::LeftAloneTally &m_leftAlone;
     const bool &m_abandoned; // set by SpellCheckRun::abandon() while the front end's events run
     RunSummary &m_summary;
@@ -181,7 +183,7 @@ private:
         word::SkippedPlaces skipped;
     };
     QHash<QString, ReplaceAllDone> m_replacedHere;
-    std::shared_ptr<const word::LanguageDictionaries> m_dictionaries; // none: the instance's own only
+    std::shared_ptr<const word::LanguageDictionaries> m_dictionaries; // none: the run's own dictionary only
     std::shared_ptr<const word::Speller> m_speller; // the dictionary of the word being checked
     QString m_language;                               // and its name
     word::LeftOutWords m_leftOut;                     // of the document being checked
@@ -197,7 +199,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_changeAllHere.clear();
     m_revision.reset();
     if (m_frontEnd.options.trackChanges())
-        m_revision = engine::Revision{m_frontEnd.options.revisionAuthor(), m_runStart};
+        m_revision = engine::Revision{m_context.author(), m_runStart};
 
     QString fileName;
     m_trap.run(146, [&] { fileName = documentPath.split(core::PathSeparator).constLast(); });
@@ -306,13 +308,13 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     // Every word the dictionary rejects is suspect, however many suggestions it has (none, too).
     QStringList colWords; // [172]
     const bool suspect = m_trap.test(174, [&] {
-        if (!m_objWord)
-            throw core::Failure(QStringLiteral("The run has no speller instance."));
-        const word::Speller &speller = m_speller ? *m_speller : m_objWord->speller();
-        m_language = speller.language();
-        if (speller.isCorrect(strWord))
+        const word::Speller *speller = spellerOfWord();
+        if (!speller)
+            throw core::Failure(QStringLiteral("The run has no dictionary."));
+        m_language = speller->language();
+        if (speller->isCorrect(strWord))
             return false;
-        word::CheckSpelling(*m_objWord, strWord, colWords, m_speller.get());
+        word::CheckSpelling(*speller, strWord, colWords);
         return true;
     });
     if (!suspect)
@@ -435,7 +437,7 @@ void SpellCheckRun::Scan::chooseAutomatically(SuspectWordEvent &event, const QSt
     if (strWord.front().isUpper()) {
         lookedUp = strWord.toLower();
         candidates.clear();
-        m_trap.run(174, [&] { word::CheckSpelling(*m_objWord, lookedUp, candidates, m_speller.get()); });
+        m_trap.run(174, [&] { word::CheckSpelling(*spellerOfWord(), lookedUp, candidates); });
     }
     AutomaticChoice::Decision decision;
     m_trap.run(184, [&] {
@@ -492,7 +494,7 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     word::SkippedPlaces skipped;
     engine::MarkFilter sameLanguage;
     if (m_dictionaries) {
-        const word::Speller *speller = m_speller ? m_speller.get() : m_dictionaries->chosen().get();
+        const word::Speller *speller = spellerOfWord();
         sameLanguage = [dictionaries = m_dictionaries, speller](const QString &language) {
             return word::LanguageLookup::sameLanguage(language, speller, *dictionaries);
         };
@@ -562,7 +564,7 @@ QString SpellCheckRun::noOutputChoiceText()
     return QStringLiteral("Please choose where to save the checked documents.");
 }
 
-SpellCheckRun::Result SpellCheckRun::execute()
+SpellCheckRun::Result SpellCheckRun::execute(const RunContext &context)
 {
     if (m_runActive) // [100]
         return Result::AlreadyActive;
@@ -612,12 +614,11 @@ SpellCheckRun::Result SpellCheckRun::execute()
     }
 
     trap.run(108, [&] { m_frontEnd.pointer.setMousePointer(core::PointerHourglass); });
-    std::unique_ptr<word::WordApplication> objWord;
-    trap.run(110, [&] { objWord = word::WordApplication::create(); });
-    trap.run(112, [&] {
-        if (!objWord)
-            throw core::Failure(QStringLiteral("The speller instance was not created."));
-        objWord->setVisible(false);
+    // Without a dictionary every word fails; the run still goes through the list and says so.
+    trap.run(110, [&] {
+        if (!context.speller())
+            throw core::Failure(context.dictionaryFailure().isEmpty() ? QStringLiteral("No dictionary could be loaded.")
+                                                                      : context.dictionaryFailure());
     });
 
     // A dry run writes nothing and removes nothing.
@@ -626,17 +627,9 @@ SpellCheckRun::Result SpellCheckRun::execute()
                                                            : std::make_shared<LeftoverSweep>());
     Yielder yielder(progress);
     m_leftAlone = {};
-    Scan scan(m_frontEnd, trap, yielder, objWord.get(), m_leftAlone, m_abandoned, m_summary);
-    OutputClaims claims;
     // The dictionaries of the marked languages are loaded when a document first needs them.
-    std::shared_ptr<const word::LanguageDictionaries> dictionaries = m_frontEnd.dictionaries;
-    if (!dictionaries && objWord) {
-        trap.run(112, [&] {
-            dictionaries = word::LanguageDictionaries::forRun(word::Speller::defaultSpeller(),
-                                                              options.ignoreLanguageMarks());
-        });
-    }
-    scan.setDictionaries(dictionaries);
+    Scan scan(m_frontEnd, context, trap, yielder, m_leftAlone, m_abandoned, m_summary);
+    OutputClaims claims;
 
     // A failure to count the list leaves nothing to walk.
     int n = 0;
@@ -795,11 +788,6 @@ SpellCheckRun::Result SpellCheckRun::execute()
     }
 
     trap.setDocument(QString());
-    trap.run(248, [&] {
-        if (objWord)
-            objWord->Quit(word::wdDoNotSaveChanges);
-    });
-    trap.run(250, [&] { objWord.reset(); });
     if (m_abandoned) {
         // The front end is going away: nothing more is shown.
         m_frontEnd.pointer.setMousePointer(core::PointerDefault);

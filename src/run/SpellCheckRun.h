@@ -3,7 +3,7 @@
 
 #include "core/MousePointer.h"
 #include "run/RunInterfaces.h"
-#include "word/LanguageDictionaries.h"
+#include "word/LanguageLookup.h"
 #include "run/RunSummary.h"
 
 #include <QHash>
@@ -17,6 +17,8 @@ class LeftoverSweep;
 }
 
 namespace orv::run {
+
+class RunContext;
 
 // The batch spell-check run: "Start Checking" of the main window, and the whole of a command-line
 // run. For each document in turn it makes a working copy in the temporary folder, reads its text,
@@ -48,9 +50,6 @@ public:
         // False: every document is checked and corrected in its working copy, but nothing is saved
         // (each finishes as DocumentEvent::Outcome::Checked).
         bool saveDocuments = true;
-        // The dictionaries per language, shared by runs that go at the same time; none: the run
-        // sets up its own from the default dictionary.
-        std::shared_ptr<const word::LanguageDictionaries> dictionaries = {};
         // Which folders have been cleared of leftovers of killed saves; runs that follow one another
         // share one, so that a folder is listed once. None: this run keeps its own.
         std::shared_ptr<core::LeftoverSweep> leftovers = {};
@@ -72,8 +71,9 @@ public:
     SpellCheckRun(const SpellCheckRun &) = delete;
     SpellCheckRun &operator=(const SpellCheckRun &) = delete;
 
-    // Runs over the whole list and returns when the run has ended; the window stays live meanwhile.
-    Result execute();
+    // Runs over the whole list with the context's dictionaries and author, and returns when the run
+    // has ended; the window stays live meanwhile.
+    Result execute(const RunContext &context);
 
     bool isActive() const { return m_runActive; }
 

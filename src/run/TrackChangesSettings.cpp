@@ -3,7 +3,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Settings.h"
-#include "run/RunInterfaces.h"
+#include "run/RunContext.h"
 
 namespace orv::run {
 
@@ -36,7 +36,7 @@ QString RevisionAuthor(const QString &given)
     if (!given.trimmed().isEmpty())
         return given.trimmed();
     const QString stored = AuthorSetting().trimmed();
-    return stored.isEmpty() ? RunOptions::defaultRevisionAuthor() : stored;
+    return stored.isEmpty() ? RunContext::defaultAuthor() : stored;
 }
 
 } // namespace orv::run

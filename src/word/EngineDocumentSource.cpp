@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "word/WordApplication.h"
+#include "word/DocumentSource.h"
 
 #include "engine/DocumentCache.h"
 
@@ -57,11 +57,6 @@ std::shared_ptr<DocumentSource> EngineDocumentSource()
 {
     static const auto source = std::make_shared<EngineSource>();
     return source;
-}
-
-std::unique_ptr<WordApplication> WordApplication::create()
-{
-    return create(Speller::defaultSpeller(), EngineDocumentSource());
 }
 
 } // namespace orv::word

@@ -2,29 +2,20 @@
 #pragma once
 
 #include "engine/Document.h"
+#include "word/DocumentSession.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// The document operations the run uses. Each call is self-contained: it opens the document
-// through the object model, does its work and releases everything before it returns.
+// The document operations the run uses. Each call is self-contained: it opens a session on the
+// document (see DocumentSession), does its work and ends the session before it returns.
 // Failures throw orv::Failure with a description that names the document and the cause.
 namespace orv::word {
 
 // The document's main-story text: paragraphs end with "\r", cells and rows with "\r\a".
 QString ReadDocumentText(const QString &strPath);
-
-// One story of a document as the scan reads it: where it is ("" for the main text, "Footnote 3",
-// "Header of section 2", see engine::StoryPlace::label), its text and that text's language and
-// "do not check" marks (see engine::Story::markedSpans).
-struct StoryText
-{
-    QString label;
-    QString text;
-    std::vector<engine::MarkedSpan> marks;
-};
 
 // The text of every story of the document, in the order engine::Document::stories gives.
 QList<StoryText> ReadDocumentStories(const QString &strPath);
@@ -34,18 +25,12 @@ std::vector<engine::MarkedSpan> ReadDocumentMarks(const QString &strPath);
 
 // Replaces strFind by strReplace (words on their own, letter case ignored and adjusted) through
 // every story of the document (see engine::Document::stories). The changed document is
-// held in memory for strPath (see WordDocument::HoldChanges): ReadDocumentText and SaveDocumentAs
+// held in memory for strPath (see DocumentSession::keep): ReadDocumentText and SaveDocumentAs
 // of strPath see it, the file is not written. Returns how many places changed. With a revision,
 // each replacement is recorded as a tracked change by its author at its time (see
 // engine::Document::setRevision). skipped, when given, receives how many matches were left alone,
 // for each reason. Only text whose mark passes where is changed (none: any), and never text
 // marked "do not check".
-struct SkippedPlaces
-{
-    int boundControls = 0; // in content controls bound to data that cannot be resolved
-    int insertions = 0;    // tracked changes: inside someone's tracked insertion
-    int fields = 0;        // tracked changes: in a field's result or text bound to data
-};
 int ReplaceInDocument(const QString &strPath, const QString &strFind, const QString &strReplace,
                       const std::optional<engine::Revision> &revision = std::nullopt,
                       SkippedPlaces *skipped = nullptr, const engine::MarkFilter &where = {});
@@ -54,14 +39,7 @@ int ReplaceInDocument(const QString &strPath, const QString &strFind, const QStr
 // engine::writeFileAtomically); strPath is unchanged.
 void SaveDocumentAs(const QString &strPath, const core::SaveTarget &target);
 
-// The start-up probe: true when an instance (a loaded dictionary) can be created.
-bool CanCreateWordInstance();
-
-// The start-up probe of the main window: when no instance can be created, shows the 842001
-// message and calls endProgram.
-void TestWordInstance(void (*endProgram)());
-
-// The text of the 842001 message.
+// The text of the 842001 message: no dictionary at all could be loaded at start-up.
 QString WordInstanceErrorText();
 
 } // namespace orv::word

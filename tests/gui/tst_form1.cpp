@@ -12,6 +12,7 @@
 #include "gui/mainwindow/Form1.h"
 #include "gui/samples/Samples.h"
 #include "word/Speller.h"
+#include "run/StartUpProbe.h"
 #include "word/Word1.h"
 #include "engine/ZipPackage.h"
 #include "support/DocxFixture.h"
@@ -468,7 +469,7 @@ void TestForm1::wordProbeFailureShowsMessageAndEnds()
 {
     // The program's probe is the word processor's own, handed a way to end the program.
     const auto *probe = gui::Form1::defaultHooks().testWordInstance.target<void (*)(void (*)())>();
-    QVERIFY(probe && *probe == &word::TestWordInstance);
+    QVERIFY(probe && *probe == &run::TestWordInstance);
 
     const QString gap = QStringLiteral("\r\n\r\n");
     const QString expected = QStringLiteral("Error 842001. A normal instance of Word could not be created.") + gap

@@ -16,6 +16,7 @@
 #include "word/LanguageDictionaries.h"
 #include "word/WordList.h"
 #include "word/Speller.h"
+#include "run/RunContext.h"
 #include "word/Word1.h"
 
 #include <QDialog>
@@ -284,8 +285,10 @@ QString TestSpellCheckRun::makeDocument(const QString &name, const QStringList &
 
 SpellCheckRun::Result TestSpellCheckRun::runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog)
 {
-    SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, dialog, &frontEnd, {}, true, frontEnd.dictionaries});
-    const SpellCheckRun::Result result = run.execute();
+    SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, dialog, &frontEnd});
+    const auto context =
+        RunContext::withSpeller(word::Speller::defaultSpeller(), RunContext::defaultAuthor(), frontEnd.dictionaries);
+    const SpellCheckRun::Result result = run.execute(*context);
     m_leftAlone = run.leftAlone().text();
     return result;
 }
@@ -582,15 +585,16 @@ void TestSpellCheckRun::secondStartDuringARunDoesNothing()
     frontEnd.folder = m_outputs;
     frontEnd.documents = {makeDocument(u"a.docx"_s, {u"hav"_s}), makeDocument(u"b.docx"_s, {u"hav"_s})};
     SpellCheckRun run({frontEnd, frontEnd, frontEnd, frontEnd, nullptr, &frontEnd});
+    const auto context = RunContext::withSpeller(word::Speller::defaultSpeller());
     QList<SpellCheckRun::Result> inner;
     frontEnd.onStatus = [&](const QString &text) {
         if (text.startsWith(u"Processing: "_s)) {
             QVERIFY(run.isActive());
-            inner << run.execute();
+            inner << run.execute(*context);
         }
     };
 
-    QCOMPARE(run.execute(), SpellCheckRun::Result::Done);
+    QCOMPARE(run.execute(*context), SpellCheckRun::Result::Done);
     QCOMPARE(inner, (QList<SpellCheckRun::Result>{SpellCheckRun::Result::AlreadyActive,
                                                   SpellCheckRun::Result::AlreadyActive}));
     QVERIFY(!run.isActive());

@@ -3,7 +3,7 @@
 #include "support/TestHelpers.h"
 
 #include "word/Speller.h"
-#include "word/WordApplication.h"
+#include "word/DocumentSource.h"
 #include "engine/Document.h"
 
 #include "support/DocxFixture.h"
@@ -56,12 +56,6 @@ Stories readStories(const QString &path)
     return s;
 }
 
-int endCalls = 0;
-void countEnd()
-{
-    ++endCalls;
-}
-
 } // namespace
 
 class TestWord1 : public QObject
@@ -75,14 +69,13 @@ private slots:
     void replacesInEveryStory_data();
     void replacesInEveryStory();
     void replacesInADocumentWithoutExtras();
+    void aCorrectionOnlyInANoteReachesTheSave();
     void seesAFileChangedBetweenCalls();
     void saveAsReplacesTheTargetAndKeepsTheSource();
     void heldChangesFollowTheFile_data();
     void heldChangesFollowTheFile();
     void failuresNameTheDocument_data();
     void failuresNameTheDocument();
-    void probeShowsTheMessageWithoutADictionary();
-    void probePassesWithADictionary();
 
 private:
     QTemporaryDir m_dir;
@@ -242,6 +235,28 @@ void TestWord1::replacesInADocumentWithoutExtras()
     QVERIFY(s.header.isEmpty() && s.footer.isEmpty());
 }
 
+void TestWord1::aCorrectionOnlyInANoteReachesTheSave()
+{
+    DocxFixture fixture;
+    fixture.paragraphs = {QStringLiteral("plain words")};
+    fixture.footnotes = {QStringLiteral("teh note")};
+    const QString file = path(QStringLiteral("note.docx"));
+    QVERIFY(fixture.write(file));
+
+    QCOMPARE(ReplaceInDocument(file, QStringLiteral("teh"), QStringLiteral("the")), 1);
+    // The next call opens the document again: it must get the corrected note, not the file's.
+    QCOMPARE(ReplaceInDocument(file, QStringLiteral("plain"), QStringLiteral("simple")), 1);
+    const QString saved = path(QStringLiteral("note-saved.docx"));
+    SaveDocumentAs(file, saved);
+
+    QStringList texts;
+    for (const StoryText &story : ReadDocumentStories(saved))
+        texts << story.text;
+    QVERIFY2(texts.join(u'|').contains(QStringLiteral("the note")), qPrintable(texts.join(u'|')));
+    QVERIFY(!texts.join(u'|').contains(QStringLiteral("teh")));
+    QVERIFY(texts.first().startsWith(QStringLiteral("simple words")));
+}
+
 void TestWord1::seesAFileChangedBetweenCalls()
 {
     const QString file = path(QStringLiteral("changing.docx"));
@@ -368,44 +383,6 @@ void TestWord1::failuresNameTheDocument()
     QVERIFY2(description.contains(named), qPrintable(description));
     QCOMPARE(fileBytes(path(file)), before); // the document is as it was
     QVERIFY(!QFile::exists(target));
-}
-
-void TestWord1::probeShowsTheMessageWithoutADictionary()
-{
-    Speller::setDefault(nullptr);
-    Speller::setDefaultLanguage(QStringLiteral("xx_NOWHERE"));
-    const QString description = failureOf([] { WordApplication::create(); });
-    QVERIFY2(description.contains(QLatin1String("xx_NOWHERE")), qPrintable(description));
-    QVERIFY2(description.contains(QLatin1String("/usr/share/hunspell")), qPrintable(description));
-
-    orv::test::ScriptedPrompts prompts;
-    endCalls = 0;
-    TestWordInstance(&countEnd);
-    Speller::setDefaultLanguage(QStringLiteral("en_US"));
-    initTestCase();
-
-    QCOMPARE(endCalls, 1);
-    QCOMPARE(prompts.records.size(), 1);
-    const orv::test::PromptRecord &box = prompts.records.first();
-    QCOMPARE(box.kind, orv::test::PromptRecord::Message);
-    QCOMPARE(box.title, QString()); // the application title
-    QCOMPARE(box.buttons, orv::core::MsgButtons::Ok);
-    QCOMPARE(box.icon, orv::core::MsgIcon::None);
-    const QStringList paragraphs = box.text.split(QStringLiteral("\r\n\r\n"));
-    QCOMPARE(paragraphs.size(), 5);
-    QCOMPARE(paragraphs.first(), QStringLiteral("Error 842001. A normal instance of Word could not be created."));
-    for (int i = 1; i < 5; ++i)
-        QVERIFY(paragraphs[i].startsWith(QString::number(i) + QStringLiteral(". ")));
-    QVERIFY(!box.text.contains(QLatin1String("\r\n\r\n\r\n")));
-}
-
-void TestWord1::probePassesWithADictionary()
-{
-    orv::test::ScriptedPrompts prompts;
-    endCalls = 0;
-    TestWordInstance(&countEnd);
-    QCOMPARE(endCalls, 0);
-    QVERIFY(prompts.records.isEmpty());
 }
 
 QTEST_MAIN(TestWord1)

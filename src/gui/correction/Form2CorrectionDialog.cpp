@@ -17,6 +17,8 @@ run::DialogAnswer Form2CorrectionDialog::ask(const QString &word, const QStringL
     dialog.setSuggestions(suggestions);
     dialog.Text1()->setText(word); // [224]
     dialog.setContext(word, context);
+    if (!m_wordListPath.isEmpty())
+        dialog.setWordListPath(m_wordListPath);
     DialogRunner::instance().exec(dialog); // [226]
     return run::DialogAnswer{strCorrection(), dialog.forRestOfRun()};
 }

@@ -12,6 +12,12 @@ class Form2CorrectionDialog : public run::CorrectionDialog
 {
 public:
     run::DialogAnswer ask(const QString &word, const QStringList &suggestions, const run::WordInContext &context) override;
+
+    // Where Add to Dictionary writes: the run context's user word list.
+    void setWordListPath(const QString &path) { m_wordListPath = path; }
+
+private:
+    QString m_wordListPath;
 };
 
 } // namespace orv::gui

@@ -15,13 +15,11 @@
 #include "core/Settings.h"
 #include "core/DesktopFolder.h"
 #include "gui/samples/Samples.h"
+#include "run/StartUpProbe.h"
 #include "run/TrackChangesSettings.h"
 #include "run/WorkingCopy.h"
 #include "engine/convert/Workspace.h"
 #include "word/Dictionaries.h"
-#include "word/Speller.h"
-#include "word/Word1.h"
-#include "word/WordList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -55,7 +53,7 @@ Form1::Hooks Form1::defaultHooks()
     hooks.randomDraw = DrawOneToHundred;
     hooks.recordSampleList = [](const QString &programFolder) { RecordSampleList(programFolder); };
     hooks.desktopFolder = core::GetDesktopFolder;
-    hooks.testWordInstance = word::TestWordInstance;
+    hooks.testWordInstance = run::TestWordInstance;
     return hooks;
 }
 
@@ -394,35 +392,8 @@ void Form1::Combo1_Click()
     core::SaveSetting(QStringLiteral("Dictionary"), dictionaryCode());
 }
 
-void Form1::installSpeller()
-{
-    // The user's own list is read afresh for each run, so words added in the last run count. A list
-    // that cannot be used is reported; the run goes on with what could be read.
-    QStringList words;
-    try {
-        const word::WordList list = word::ReadWordList(word::UserWordListPath(), true);
-        const QString problems = word::DescribeProblems(list);
-        if (!problems.isEmpty())
-            core::MsgBox(problems);
-        words = list.words;
-    } catch (...) {
-        core::MsgBox(core::DescribeException(std::current_exception()) + QStringLiteral(" The run goes on without it."));
-    }
-    const QString code = dictionaryCode().isEmpty() ? word::DefaultDictionaryCode() : dictionaryCode();
-    try {
-        word::Speller::setDefault(word::Speller::withWords(word::Speller::forLanguage(code), words));
-    } catch (...) {
-        // Without a dictionary the run itself reports why it cannot spell.
-        word::Speller::setDefault(nullptr);
-        word::Speller::setDefaultLanguage(code);
-    }
-}
-
 void Form1::PushButton2_Click()
 {
-    // A second click during a run does nothing; the speller stays as the run started with it.
-    if (!m_run || !m_run->runActive())
-        installSpeller();
     if (!m_run) {
         WindowControls controls;
         controls.listView1 = &ui->ListView1->entries();
@@ -432,6 +403,7 @@ void Form1::PushButton2_Click()
         controls.option4Value = [this] { return option4Value(); };
         controls.text1 = [this] { return text1(); };
         controls.check1Value = [this] { return check1Value(); };
+        controls.dictionaryCode = [this] { return dictionaryCode(); };
         controls.setProgressValue = [this](int value) { setProgressValue(value); };
         controls.setProgressText = [this](const QString &text) { setProgressText(text); };
         m_run = std::make_unique<WindowFrontEnd>(std::move(controls));

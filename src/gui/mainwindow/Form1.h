@@ -45,7 +45,7 @@ public:
         std::function<int()> randomDraw;                         // 1..100 for the home page
         std::function<void(const QString &)> recordSampleList;  // records the samples (program folder)
         std::function<QString()> desktopFolder;                  // default of the output folder
-        std::function<void(void (*)())> testWordInstance;        // the word processor probe
+        std::function<void(void (*)())> testWordInstance;        // the start-up probe: a dictionary can be loaded
     };
     static Hooks defaultHooks();
 
@@ -126,8 +126,6 @@ private:
     // Fills Combo1 with the installed dictionaries and selects the stored one, or the fallback
     // with a note in the status text.
     void loadDictionaryChoice();
-    // Makes the chosen dictionary, with the user's own word list, the one the run spells with.
-    void installSpeller();
     static void endProgramFromProbe();
     // Ends the program: stops a run in progress where it is and ends the event loop.
     void endProgram();
