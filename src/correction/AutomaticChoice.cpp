@@ -134,6 +134,7 @@ QString AutomaticChoice::reasonText(Left left)
     case Left::Name: return QStringLiteral("left: a name");
     case Left::NoCloseSuggestion: return QStringLiteral("left: no close suggestion");
     case Left::Tie: return QStringLiteral("left: two suggestions tie");
+    case Left::KnownInChosenLanguage: return QStringLiteral("left: correct in the chosen dictionary");
     }
     return QString();
 }
@@ -173,6 +174,8 @@ QString LeftAloneTally::text() const
     part(Left::NoCloseSuggestion, QStringLiteral("1 no close suggestion"), QStringLiteral("%1 no close suggestion"));
     part(Left::Tie, QStringLiteral("1 tie"), QStringLiteral("%1 ties"));
     part(Left::NoSuggestions, QStringLiteral("1 no suggestions"), QStringLiteral("%1 no suggestions"));
+    part(Left::KnownInChosenLanguage, QStringLiteral("1 correct in the chosen dictionary"),
+         QStringLiteral("%1 correct in the chosen dictionary"));
     return QStringLiteral("%1 left alone: %2").arg(all).arg(parts.join(QStringLiteral(", ")));
 }
 

@@ -15,6 +15,8 @@
 // - the best suggestion by the fuzzy score (the first offered of equal scores) is within 2 edits
 //   of the word, within 1 for words of 4 letters or fewer;
 // - no other suggestion shares the best score, unless one of them is the speller's first.
+// The run adds one more: a word of text marked with another language that the chosen dictionary
+// knows is left (see Left::KnownInChosenLanguage).
 // No state is kept between calls; nothing here touches a window, a file or a setting.
 namespace orv::correction {
 
@@ -35,8 +37,11 @@ bool LooksLikeName(const QString &word, bool sentenceStart);
 class AutomaticChoice
 {
 public:
-    // Why a suspect word was left as it is; None when it was changed.
-    enum class Left { None, NoSuggestions, Name, NoCloseSuggestion, Tie };
+    // Why a suspect word was left as it is; None when it was changed. KnownInChosenLanguage: the
+    // word stands in text marked with another language, and the dictionary chosen for the run
+    // knows it (most often a document whose language mark is wrong, such as English text in a
+    // French template): it is not turned into a word of the marked language.
+    enum class Left { None, NoSuggestions, Name, NoCloseSuggestion, Tie, KnownInChosenLanguage };
 
     struct Decision
     {
@@ -69,7 +74,7 @@ public:
     QString text() const;
 
 private:
-    int m_counts[5] = {};
+    int m_counts[6] = {};
 };
 
 } // namespace orv::correction

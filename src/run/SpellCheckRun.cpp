@@ -430,6 +430,17 @@ void SpellCheckRun::Scan::chooseAutomatically(SuspectWordEvent &event, const QSt
         leave(AutomaticChoice::Left::Name);
         return;
     }
+    // A word of the run's own language in text marked with another is most likely a wrong mark
+    // (English text written from a French template): it is not made into a word of that language.
+    if (m_dictionaries && m_speller) {
+        const std::shared_ptr<const word::Speller> &chosen = m_dictionaries->chosen();
+        bool known = false;
+        m_trap.run(182, [&] { known = chosen && chosen != m_speller && chosen->isCorrect(strWord); });
+        if (known) {
+            leave(AutomaticChoice::Left::KnownInChosenLanguage);
+            return;
+        }
+    }
     // A capitalised word at a sentence start is corrected as its lower-case form would be; the
     // replace-all gives the correction the word's capital.
     QString lookedUp = strWord;

@@ -196,6 +196,7 @@ private slots:
     void eachTextInItsOwnLanguage();
     void frenchAndGermanWithTheirDictionaries_data();
     void frenchAndGermanWithTheirDictionaries();
+    void wordsOfTheChosenLanguageInTextMarkedOtherwise();
     void splitSuggestionsAreNeverOffered_data();
     void splitSuggestionsAreNeverOffered();
     void correctionTakesTheCaseOfEachPlace_data();
@@ -1280,6 +1281,39 @@ void TestSpellCheckRun::frenchAndGermanWithTheirDictionaries()
         QCOMPARE(event.language, code);
     }
     QCOMPARE(reported, typos);
+}
+
+void TestSpellCheckRun::wordsOfTheChosenLanguageInTextMarkedOtherwise()
+{
+    if (!QFileInfo::exists(u"/usr/share/hunspell/fr_FR.dic"_s))
+        QSKIP("The French dictionary (hunspell-fr) is needed");
+    // English text in a document whose defaults say French, as a French template leaves it: the
+    // French dictionary rejects every English word, the chosen English one knows them.
+    useDictionary({"the", "writer", "of", "these", "books", "was", "here"});
+    test::DocxFixture docx;
+    docx.styles = u"<w:docDefaults><w:rPrDefault><w:rPr><w:lang w:val=\"fr-FR\"/></w:rPr></w:rPrDefault></w:docDefaults>"_s;
+    docx.paragraphs = {u"The writer of these books was here."_s, u"Les enfents sont partis."_s};
+    const QString document = m_inputs + u"/template.docx"_s;
+    QVERIFY(docx.write(document));
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    // The English words stay; the French typo is corrected in French.
+    QCOMPARE(bodyOf(m_outputs + u"/template.docx"_s), u"The writer of these books was here.|Les enfants sont partis."_s);
+    QStringList left;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        QCOMPARE(event.language, u"fr_FR"_s);
+        if (event.outcome == Outcome::LeftAlone) {
+            QCOMPARE(event.left, correction::AutomaticChoice::Left::KnownInChosenLanguage);
+            left << event.word;
+        }
+    }
+    QCOMPARE(left, (QStringList{u"The"_s, u"writer"_s, u"of"_s, u"these"_s, u"books"_s, u"was"_s, u"here"_s}));
+    QVERIFY2(m_leftAlone.endsWith(u"7 correct in the chosen dictionary"_s), qPrintable(m_leftAlone));
 }
 
 void TestSpellCheckRun::splitSuggestionsAreNeverOffered_data()
