@@ -4,9 +4,20 @@
 // Generates a .docx of N words of main text (default 60,000) in three sections, each with a
 // first-page, an even-page and a usual header and footer, and with a footnote every 20 paragraphs,
 // the same document without the notes, headers and footers, and an .odt of the same shape; then
-// measures, each with a fresh open (median of R runs, default 15):
+// measures, each with a fresh open (median of R runs, default 15; the four readings take turns in
+// each round, and both wall time and the process's CPU time are given, as other work on the machine
+// inflates the wall time):
 //   main text only: open + the main story's text (what a check read before every story was read),
 //   every story:    open + the text of every story (engine::Document::stories).
+//
+// Measured (RelWithDebInfo, 41 runs, 3 repeats, 2 cores shared with two other busy processes,
+// load average about 4), CPU time, every story against main text only on the document with them:
+//   before: .docx +36.9% to +39.0% (5.6 -> 7.8 ms), .odt +12.1% to +12.5%: the main part's
+//           relationships were parsed again for each of the 18 header and footer references, the
+//           whole main part was walked once for footnote and once for endnote references (and the
+//           ODF text once for text boxes and once more for notes), and each part built its own
+//           element-name tables;
+//   after:  .docx +6.7% to +9.6% (5.5 -> 5.9 ms), .odt +6.3% to +8.2%, for +3.5% more text.
 
 #include "engine/Document.h"
 
@@ -22,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <vector>
@@ -184,18 +196,38 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Median milliseconds of read over runs fresh opens; chars receives the characters read.
-double measure(const QString &path, int runs, const std::function<qsizetype(Document &)> &read, qsizetype &chars)
+// One way of reading a document: its path and what is read after the open.
+struct Reading
 {
-    std::vector<double> times;
+    QString path;
+    std::function<qsizetype(Document &)> read;
+    std::vector<double> wall; // milliseconds per run
+    std::vector<double> cpu;  // milliseconds of the process's CPU time per run
+    qsizetype chars = 0;      // characters read
+};
+
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs every reading once per round, in turn, so a change in the machine's load falls on all of
+// them alike; each run opens the document afresh.
+void measure(std::vector<Reading> &readings, int runs)
+{
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        auto document = openDocument(path);
-        chars = read(*document);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        for (Reading &reading : readings) {
+            QElapsedTimer timer;
+            const double cpuStart = cpuMilliseconds();
+            timer.start();
+            auto document = openDocument(reading.path);
+            reading.chars = reading.read(*document);
+            reading.wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            reading.cpu.push_back(cpuMilliseconds() - cpuStart);
+        }
     }
-    return median(times);
 }
 
 } // namespace
@@ -232,21 +264,27 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "cannot write the documents\n");
                 return 1;
             }
-            qsizetype mainChars = 0;
-            qsizetype allChars = 0;
-            qsizetype plainChars = 0;
-            const double plainMain = measure(without, runs, mainOnly, plainChars);
-            const double plainAll = measure(without, runs, everyStory, plainChars);
-            const double main = measure(with, runs, mainOnly, mainChars);
-            const double all = measure(with, runs, everyStory, allChars);
-            std::printf(".%s, %d words of main text, %d runs each (median ms of open + read):\n", format, shape.words,
-                        runs);
-            std::printf("  without notes, headers, footers: main text %.1f, every story %.1f (%+.1f%%)\n", plainMain,
-                        plainAll, (plainAll / plainMain - 1) * 100);
-            std::printf("  with them: main text %.1f (%lld chars), every story %.1f (%lld chars): %+.1f%% time for "
-                        "%+.1f%% text\n",
-                        main, (long long)mainChars, all, (long long)allChars, (all / main - 1) * 100,
-                        (double(allChars) / double(mainChars) - 1) * 100);
+            std::vector<Reading> readings{{without, mainOnly}, {without, everyStory}, {with, mainOnly},
+                                          {with, everyStory}};
+            measure(readings, runs);
+            std::printf(".%s, %d words of main text, %d runs each (median ms of open + read, wall / CPU):\n", format,
+                        shape.words, runs);
+            const auto share = [](const std::vector<double> &base, const std::vector<double> &more) {
+                return (median(more) / median(base) - 1) * 100;
+            };
+            const Reading &plainMain = readings[0];
+            const Reading &plainAll = readings[1];
+            const Reading &main = readings[2];
+            const Reading &all = readings[3];
+            std::printf("  without notes, headers, footers: main text %.2f / %.2f, every story %.2f / %.2f "
+                        "(%+.1f%% / %+.1f%%)\n",
+                        median(plainMain.wall), median(plainMain.cpu), median(plainAll.wall), median(plainAll.cpu),
+                        share(plainMain.wall, plainAll.wall), share(plainMain.cpu, plainAll.cpu));
+            std::printf("  with them: main text %.2f / %.2f (%lld chars), every story %.2f / %.2f (%lld chars): "
+                        "%+.1f%% / %+.1f%% time for %+.1f%% text\n",
+                        median(main.wall), median(main.cpu), (long long)main.chars, median(all.wall),
+                        median(all.cpu), (long long)all.chars, share(main.wall, all.wall), share(main.cpu, all.cpu),
+                        (double(all.chars) / double(main.chars) - 1) * 100);
         }
     } catch (const orv::core::Failure &failure) {
         std::fprintf(stderr, "%s\n", qPrintable(failure.description()));

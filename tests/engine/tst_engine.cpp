@@ -170,6 +170,7 @@ private slots:
     void firstPageHeaderAndFooter_data();
     void firstPageHeaderAndFooter();
     void everyStoryOnceInOrder();
+    void notesNumberedByTheirFirstReferenceAnywhere();
     void saveReplacesTargetAndKeepsFormat();
     void saveFailureLeavesTarget_data();
     void saveFailureLeavesTarget();
@@ -630,6 +631,35 @@ void EngineTest::everyStoryOnceInOrder()
         QVERIFY2(!placed.story->text().contains(QStringLiteral("teh")), qPrintable(placed.place.label()));
     QCOMPARE(bodyOf(file).count("<w:t>the box</w:t>"), 2); // both copies of the text box
     QVERIFY(entryOf(file, QStringLiteral("word/footnotes.xml")).contains("unused teh note"));
+}
+
+void EngineTest::notesNumberedByTheirFirstReferenceAnywhere()
+{
+    // References in a text box (in both of its copies, and in one without a fallback copy) count
+    // where they stand; a note referred to twice keeps the number of its first reference.
+    const auto reference = [](const char *id) {
+        return "<w:r><w:footnoteReference w:id=\"" + QByteArray(id) + "\"/></w:r>";
+    };
+    Fixture fixture;
+    fixture.body = paragraph(run("a") + reference("3"))
+        + paragraph(boxes("box" + reference("1"), "box" + reference("1")) + reference("3"))
+        + paragraph("<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + paragraph(run("old") + reference("4"))
+                    + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>" + reference("2"));
+    QByteArray notes = "<?xml version=\"1.0\"?><w:footnotes " + QByteArray(Namespaces) + ">";
+    for (const char *id : {"1", "2", "3", "4"})
+        notes += "<w:footnote w:id=\"" + QByteArray(id) + "\"><w:p>" + run("note " + QByteArray(id)) + "</w:p></w:footnote>";
+    fixture.extraEntries["word/footnotes.xml"] = notes + "</w:footnotes>";
+    fixture.extraDocumentRels =
+        "<Relationship Id=\"rIdFn\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "footnotes\" Target=\"footnotes.xml\"/>";
+    auto document = openDocument(fixture.write(path(QStringLiteral("note-order.docx"))));
+    QStringList seen;
+    for (const PlacedStory &placed : document->stories()) {
+        if (placed.place.kind == StoryPlace::Kind::Footnote)
+            seen << placed.place.label() + u'=' + placed.story->text();
+    }
+    QCOMPARE(seen, (QStringList{QStringLiteral("Footnote 1=note 3\r"), QStringLiteral("Footnote 2=note 1\r"),
+                                QStringLiteral("Footnote 3=note 4\r"), QStringLiteral("Footnote 4=note 2\r")}));
 }
 
 void EngineTest::saveReplacesTargetAndKeepsFormat()

@@ -159,6 +159,7 @@ private slots:
     void firstPageHeaderAndFooter_data();
     void firstPageHeaderAndFooter();
     void everyStoryOnceInOrder();
+    void notesInBoxesAndAnnotations();
     void saveKeepsUntouchedEntriesByteForByte();
     void flatDocumentRoundTrip();
     void oldPackageWithDoctypesOpens();
@@ -445,6 +446,29 @@ void TestOdf::everyStoryOnceInOrder()
     auto reopened = openOdf(file);
     for (const PlacedStory &placed : reopened->stories())
         QVERIFY2(!placed.story->text().contains(QStringLiteral("teh")), qPrintable(placed.place.label()));
+}
+
+void TestOdf::notesInBoxesAndAnnotations()
+{
+    // Notes count wherever they stand, in text boxes and in annotations too; a text box inside an
+    // annotation or a note is no story of its own.
+    const QString file = writeOdt(
+        "<text:p>main<draw:frame><draw:text-box><text:p>box<text:note text:note-class=\"footnote\"><text:note-body>"
+        "<text:p>in box</text:p></text:note-body></text:note></text:p></draw:text-box></draw:frame>"
+        "<office:annotation><text:p>remark<text:note text:note-class=\"footnote\"><text:note-body><text:p>in remark"
+        "</text:p></text:note-body></text:note><draw:frame><draw:text-box><text:p>remark box</text:p></draw:text-box>"
+        "</draw:frame></text:p></office:annotation>"
+        "<text:note text:note-class=\"footnote\"><text:note-body><text:p>in main<draw:frame><draw:text-box>"
+        "<text:p>note box</text:p></draw:text-box></draw:frame></text:p></text:note-body></text:note></text:p>");
+    auto document = openOdf(file);
+    QStringList seen;
+    for (const PlacedStory &placed : document->stories()) {
+        if (placed.place.kind == StoryPlace::Kind::TextBox || placed.place.kind == StoryPlace::Kind::Footnote)
+            seen << placed.place.label() + u'=' + placed.story->text();
+    }
+    QCOMPARE(seen, (QStringList{QStringLiteral("Text box 1=box\r"), QStringLiteral("Footnote 1=in box\r"),
+                                QStringLiteral("Footnote 2=in remark\r"), QStringLiteral("Footnote 3=in main\r")}));
+    QCOMPARE(document->textBoxes().size(), size_t(1));
 }
 
 void TestOdf::saveKeepsUntouchedEntriesByteForByte()

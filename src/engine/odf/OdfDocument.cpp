@@ -192,34 +192,50 @@ Story &OdfDocument::mainStory()
 
 std::vector<Story *> OdfDocument::textBoxes()
 {
-    if (!m_textBoxes) {
-        const OdfNames &n = *m_content.names;
-        std::vector<std::unique_ptr<OdfStory>> stories;
-        // Document order; a text box inside another one comes after it. Both kinds of box hold
-        // paragraphs: a frame's draw:text-box, and a drawn shape (draw:custom-shape, as LibreOffice
-        // writes its text boxes) with its text:p directly inside. Notes, annotations and the
-        // tracked-changes record are not searched.
-        const auto collect = [&](pugi::xml_node parent, auto &&self) -> void {
-            for (pugi::xml_node child : parent.children()) {
-                if (child.type() != pugi::node_element)
-                    continue;
-                if (OdfNames::is(child, n.textBox) || OdfNames::is(child, n.customShape))
-                    stories.push_back(
-                        std::make_unique<OdfStory>(n, child, markChanged(m_content), m_revisions, officeText(),
-                                                   languagesOf(m_content)));
-                else if (OdfNames::is(child, n.trackedChanges) || OdfNames::is(child, n.note)
-                         || OdfNames::is(child, n.annotation))
-                    continue;
-                self(child, self);
-            }
-        };
-        collect(officeText(), collect);
-        m_textBoxes = std::move(stories);
-    }
+    if (!m_textBoxes)
+        collectBoxesAndNotes(nullptr);
     std::vector<Story *> boxes;
     for (const auto &story : *m_textBoxes)
         boxes.push_back(story.get());
     return boxes;
+}
+
+void OdfDocument::collectBoxesAndNotes(NoteBodies *notes)
+{
+    const OdfNames &n = *m_content.names;
+    const bool boxes = !m_textBoxes;
+    std::vector<std::unique_ptr<OdfStory>> stories;
+    const std::string noteClass = n.text("note-class");
+    const std::string noteBody = n.text("note-body");
+    // Document order; a text box inside another one comes after it. Both kinds of box hold
+    // paragraphs: a frame's draw:text-box, and a drawn shape (draw:custom-shape, as LibreOffice
+    // writes its text boxes) with its text:p directly inside. Notes stand anywhere (text boxes,
+    // tables, sections, annotations); no text box is searched for in notes and annotations. The
+    // tracked-changes record holds deleted text, which is not part of the document.
+    const auto collect = [&](pugi::xml_node parent, bool inAnnotation, auto &&self) -> void {
+        for (pugi::xml_node child : parent.children()) {
+            if (child.type() != pugi::node_element || OdfNames::is(child, n.trackedChanges))
+                continue;
+            if (OdfNames::is(child, n.note)) {
+                if (!notes)
+                    continue;
+                const bool endnote = std::strcmp(child.attribute(noteClass.c_str()).value(), "endnote") == 0;
+                if (const pugi::xml_node body = child.child(noteBody.c_str()))
+                    (endnote ? notes->endnotes : notes->footnotes).push_back(body);
+                continue;
+            }
+            const bool annotation = OdfNames::is(child, n.annotation);
+            if (annotation && !notes)
+                continue;
+            if (boxes && !inAnnotation && (OdfNames::is(child, n.textBox) || OdfNames::is(child, n.customShape)))
+                stories.push_back(std::make_unique<OdfStory>(n, child, markChanged(m_content), m_revisions,
+                                                             officeText(), languagesOf(m_content)));
+            self(child, inAnnotation || annotation, self);
+        }
+    };
+    collect(officeText(), false, collect);
+    if (boxes)
+        m_textBoxes = std::move(stories);
 }
 
 OdfLanguages *OdfDocument::languagesOf(Part &part)
@@ -347,32 +363,12 @@ OdfStory *OdfDocument::pageStory(pugi::xml_node element, Part &part)
     return made;
 }
 
-void OdfDocument::addNotes(std::vector<PlacedStory> &out)
+void OdfDocument::addNotes(const NoteBodies &notes, std::vector<PlacedStory> &out)
 {
     const OdfNames &n = *m_content.names;
-    const std::string noteClass = n.text("note-class");
-    const std::string noteBody = n.text("note-body");
-    std::vector<pugi::xml_node> footnotes;
-    std::vector<pugi::xml_node> endnotes;
-    // Document order, wherever the note stands (text boxes, tables, sections); the tracked-changes
-    // record holds deleted text, which is not part of the document.
-    const auto collect = [&](pugi::xml_node parent, auto &&self) -> void {
-        for (pugi::xml_node child : parent.children()) {
-            if (child.type() != pugi::node_element || OdfNames::is(child, n.trackedChanges))
-                continue;
-            if (OdfNames::is(child, n.note)) {
-                const bool endnote = std::strcmp(child.attribute(noteClass.c_str()).value(), "endnote") == 0;
-                if (const pugi::xml_node body = child.child(noteBody.c_str()))
-                    (endnote ? endnotes : footnotes).push_back(body);
-                continue;
-            }
-            self(child, self);
-        }
-    };
-    collect(officeText(), collect);
     for (const bool endnote : {false, true}) {
         int number = 0;
-        for (const pugi::xml_node body : endnote ? endnotes : footnotes) {
+        for (const pugi::xml_node body : endnote ? notes.endnotes : notes.footnotes) {
             m_notes.push_back(std::make_unique<OdfStory>(n, body, markChanged(m_content), m_revisions, officeText(),
                                                          languagesOf(m_content)));
             const StoryPlace::Kind kind = endnote ? StoryPlace::Kind::Endnote : StoryPlace::Kind::Footnote;
@@ -417,10 +413,12 @@ std::vector<PlacedStory> OdfDocument::stories()
         return *m_stories;
     loadHeaderAndFooter(); // the first page's, so both ways to a header share one story
     std::vector<PlacedStory> all{{StoryPlace{}, &mainStory()}};
+    NoteBodies notes;
+    collectBoxesAndNotes(&notes);
     int box = 0;
     for (Story *story : textBoxes())
         all.push_back({StoryPlace{StoryPlace::Kind::TextBox, StoryPlace::Pages::Usual, ++box, {}}, story});
-    addNotes(all);
+    addNotes(notes, all);
     addHeadersAndFooters(all);
     m_stories = all;
     return all;

@@ -59,8 +59,16 @@ private:
     void loadHeaderAndFooter();
     // The story of a header or footer element, made once for every caller.
     OdfStory *pageStory(pugi::xml_node element, Part &part);
+    struct NoteBodies
+    {
+        std::vector<pugi::xml_node> footnotes;
+        std::vector<pugi::xml_node> endnotes;
+    };
+    // One walk over the text for what lies outside its main story: the text boxes (made into
+    // m_textBoxes unless already made) and, when notes is given, the bodies of the notes.
+    void collectBoxesAndNotes(NoteBodies *notes);
     // The footnotes and endnotes of the text, each kind numbered in document order.
-    void addNotes(std::vector<PlacedStory> &out);
+    void addNotes(const NoteBodies &notes, std::vector<PlacedStory> &out);
     // Every page style's headers and footers that are shown.
     void addHeadersAndFooters(std::vector<PlacedStory> &out);
     QString firstPageMasterName();

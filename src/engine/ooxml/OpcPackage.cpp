@@ -59,12 +59,14 @@ QString OpcPackage::contentType(const QString &partName) const
     return m_defaults.value(partName.mid(dot + 1).toLower());
 }
 
-std::vector<OpcPackage::Relationship> OpcPackage::relationships(const QString &sourcePart) const
+const std::vector<OpcPackage::Relationship> &OpcPackage::relationships(const QString &sourcePart) const
 {
+    if (const auto read = m_relationships.find(sourcePart); read != m_relationships.end())
+        return read->second;
     std::vector<Relationship> result;
     const QString relsPart = relationshipPartOf(sourcePart);
     if (!m_zip.contains(relsPart))
-        return result;
+        return m_relationships.emplace(sourcePart, std::move(result)).first->second;
     const XmlPart rels(m_zip.read(relsPart), relsPart.mid(1), documentName(), m_zip.budget());
     for (pugi::xml_node node : rels.root().children()) {
         if (localName(node.name()) != QLatin1String("Relationship"))
@@ -77,7 +79,7 @@ std::vector<OpcPackage::Relationship> OpcPackage::relationships(const QString &s
         rel.target = rel.external ? target : resolveTarget(sourcePart, target);
         result.push_back(std::move(rel));
     }
-    return result;
+    return m_relationships.emplace(sourcePart, std::move(result)).first->second;
 }
 
 QString OpcPackage::resolveTarget(const QString &sourcePart, const QString &target)

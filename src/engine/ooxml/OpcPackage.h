@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace orv::engine::ooxml {
@@ -33,8 +34,9 @@ public:
     QString contentType(const QString &partName) const;
 
     // The relationships whose source is sourcePart ("/" for the package itself); empty when the
-    // part has none. Throws orv::Failure when the relationship part is broken.
-    std::vector<Relationship> relationships(const QString &sourcePart) const;
+    // part has none. Throws orv::Failure when the relationship part is broken. The package is never
+    // changed, so each relationship part is read once.
+    const std::vector<Relationship> &relationships(const QString &sourcePart) const;
 
     bool hasPart(const QString &partName) const { return m_zip.contains(partName); }
     QByteArray readPart(const QString &partName) const { return m_zip.read(partName); }
@@ -48,6 +50,7 @@ private:
     ZipPackage m_zip;
     QHash<QString, QString> m_overrides; // lower-case part name -> content type
     QHash<QString, QString> m_defaults;  // lower-case extension -> content type
+    mutable std::map<QString, std::vector<Relationship>> m_relationships; // by source part, as read
 };
 
 } // namespace orv::engine::ooxml

@@ -113,12 +113,21 @@ WordDocument::WordDocument(OpcPackage package, QString mainPartName, QString for
     loadLanguages();
     m_main = std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{body}, changeTracker(main), &m_bindings,
                                          m_ids, m_languages.get());
-    collectTextBoxes(body, main);
+    // The notes are numbered by their references anywhere in the main part; the walk for the text
+    // boxes finds those in the body.
+    NoteReferences references(names);
+    for (const pugi::xml_node child : root.children()) {
+        if (child == body)
+            collectTextBoxes(body, main, references);
+        else
+            references.addBelow(child, names);
+    }
+    m_noteReferences = std::move(references);
 
     // The first page shows the first section's header and footer.
-    const std::vector<pugi::xml_node> all = sections();
-    if (!all.empty()) {
-        const pugi::xml_node section = all.front();
+    m_sections = findSections();
+    if (!m_sections.empty()) {
+        const pugi::xml_node section = m_sections.front();
         const QString kind = isOn(section.child(names.titlePg.c_str()), names) ? QStringLiteral("first")
                                                                                : QStringLiteral("default");
         m_header = headerFooterStory(section, kind, true);
@@ -187,7 +196,27 @@ long long WordDocument::firstFreeRevisionId() const
     return highest + 1;
 }
 
-void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
+void WordDocument::NoteReferences::add(pugi::xml_node reference, bool footnote)
+{
+    std::string id = reference.attribute(m_id.c_str()).value();
+    if ((footnote ? m_seenFootnotes : m_seenEndnotes).insert(id).second)
+        (footnote ? m_footnotes : m_endnotes).push_back(std::move(id));
+}
+
+void WordDocument::NoteReferences::addBelow(pugi::xml_node node, const WordNames &names)
+{
+    const WordNames::Tag tag = names.tagOf(node);
+    if (tag == WordNames::Tag::FootnoteReference || tag == WordNames::Tag::EndnoteReference) {
+        add(node, tag == WordNames::Tag::FootnoteReference);
+        return;
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element)
+            addBelow(child, names);
+    }
+}
+
+void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part, NoteReferences &references)
 {
     const WordNames &names = *part.names;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -198,7 +227,12 @@ void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
         if (tag == WordNames::Tag::T || tag == WordNames::Tag::RPr || tag == WordNames::Tag::PPr
             || tag == WordNames::Tag::SectPr || tag == WordNames::Tag::InstrText || tag == WordNames::Tag::DelText)
             continue;
+        if (tag == WordNames::Tag::FootnoteReference || tag == WordNames::Tag::EndnoteReference) {
+            references.add(child, tag == WordNames::Tag::FootnoteReference);
+            continue;
+        }
         if (tag == WordNames::Tag::AlternateContent) {
+            references.addBelow(child, names);
             // A drawing with a fallback copy: the n-th text box of the chosen branch and the n-th of
             // the fallback are the same text box.
             std::vector<pugi::xml_node> chosen;
@@ -223,11 +257,11 @@ void WordDocument::collectTextBoxes(pugi::xml_node node, Part &part)
         if (tag == WordNames::Tag::TxbxContent)
             m_textBoxes.push_back(std::make_unique<WordStory>(names, std::vector<pugi::xml_node>{child},
                                                               changeTracker(part), &m_bindings, m_ids, m_languages.get()));
-        collectTextBoxes(child, part);
+        collectTextBoxes(child, part, references);
     }
 }
 
-std::vector<pugi::xml_node> WordDocument::sections() const
+std::vector<pugi::xml_node> WordDocument::findSections() const
 {
     const Part &main = *m_parts.front();
     const WordNames &names = *main.names;
@@ -290,7 +324,7 @@ WordStory *WordDocument::partStory(const QString &partName)
     return made;
 }
 
-void WordDocument::addNotes(bool footnotes, std::vector<PlacedStory> &out)
+QString WordDocument::notesPart(bool footnotes) const
 {
     const char *relationshipEnd = footnotes ? "/footnotes" : "/endnotes";
     QString target;
@@ -299,28 +333,16 @@ void WordDocument::addNotes(bool footnotes, std::vector<PlacedStory> &out)
             target = rel.target;
     }
     if (target.isEmpty() || !m_package.hasPart(target))
-        return;
+        return {};
+    return target;
+}
 
+void WordDocument::addNotes(bool footnotes, const QString &target, const std::vector<std::string> &referenced,
+                            std::vector<PlacedStory> &out)
+{
     // The notes are numbered by their references in the main text; a note nothing refers to is
     // not shown, and the separators are no notes.
-    const Part &main = *m_parts.front();
-    const std::string &referenceName = footnotes ? main.names->footnoteReference : main.names->endnoteReference;
-    std::vector<std::string> referenced;
-    const auto collect = [&](pugi::xml_node node, auto &&self) -> void {
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            if (WordNames::is(child, referenceName)) {
-                const std::string id = child.attribute(main.names->w("id").c_str()).value();
-                if (std::find(referenced.begin(), referenced.end(), id) == referenced.end())
-                    referenced.push_back(id);
-                continue;
-            }
-            self(child, self);
-        }
-    };
-    collect(main.xml->root(), collect);
-    if (referenced.empty())
+    if (target.isEmpty() || referenced.empty())
         return;
 
     Part *part = nullptr;
@@ -365,14 +387,16 @@ std::vector<PlacedStory> WordDocument::stories()
     int box = 0;
     for (const auto &story : m_textBoxes)
         all.push_back({StoryPlace{Kind::TextBox, Pages::Usual, ++box, {}}, story.get()});
-    addNotes(true, all);
-    addNotes(false, all);
+    const QString footnotes = notesPart(true);
+    const QString endnotes = notesPart(false);
+    addNotes(true, footnotes, m_noteReferences->footnotes(), all);
+    addNotes(false, endnotes, m_noteReferences->endnotes(), all);
 
     // A header or footer that several sections share (or that one section uses for several kinds
     // of page) is read once, under the first of them.
     std::vector<const Story *> seen;
     int number = 0;
-    for (const pugi::xml_node section : sections()) {
+    for (const pugi::xml_node section : m_sections) {
         ++number;
         for (const bool header : {true, false}) {
             for (const auto &[kind, pages] : {std::pair{"first", Pages::First}, std::pair{"even", Pages::Even},

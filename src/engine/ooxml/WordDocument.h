@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orv::engine::ooxml {
@@ -50,15 +52,39 @@ private:
     const QString &documentName() const;
     Part &loadPart(const QString &partName);
     void loadLanguages();
-    void collectTextBoxes(pugi::xml_node node, Part &part);
+    // The ids of the footnotes and of the endnotes the main part refers to, each in the order of
+    // its first reference.
+    class NoteReferences
+    {
+    public:
+        explicit NoteReferences(const WordNames &names) : m_id(names.w("id")) {}
+        void add(pugi::xml_node reference, bool footnote);
+        // Every reference at or below node.
+        void addBelow(pugi::xml_node node, const WordNames &names);
+        const std::vector<std::string> &footnotes() const { return m_footnotes; }
+        const std::vector<std::string> &endnotes() const { return m_endnotes; }
+
+    private:
+        std::string m_id;
+        std::vector<std::string> m_footnotes;
+        std::vector<std::string> m_endnotes;
+        std::unordered_set<std::string> m_seenFootnotes;
+        std::unordered_set<std::string> m_seenEndnotes;
+    };
+    // Collects the text boxes below node and, on the same walk, the note references.
+    void collectTextBoxes(pugi::xml_node node, Part &part, NoteReferences &references);
     // The sections' properties in document order (the body's own last).
-    std::vector<pugi::xml_node> sections() const;
+    std::vector<pugi::xml_node> findSections() const;
     // The header or footer a section refers to for kind ("first", "even", "default"); null when none.
     WordStory *headerFooterStory(pugi::xml_node section, const QString &kind, bool header);
     // The story of a whole part (a header or a footer), made once however many sections share it.
     WordStory *partStory(const QString &partName);
-    // The footnotes or endnotes the main text refers to, in the order of their references.
-    void addNotes(bool footnotes, std::vector<PlacedStory> &out);
+    // The notes part of the main part's relationships; empty when there is none.
+    QString notesPart(bool footnotes) const;
+    // The footnotes or endnotes the main text refers to (referenced: their ids in the order of their
+    // references) from the notes part target.
+    void addNotes(bool footnotes, const QString &target, const std::vector<std::string> &referenced,
+                  std::vector<PlacedStory> &out);
     std::function<void()> changeTracker(Part &part);
     long long firstFreeRevisionId() const;
 
@@ -74,6 +100,8 @@ private:
     std::vector<std::unique_ptr<WordStory>> m_textBoxes;
     std::map<QString, std::unique_ptr<WordStory>> m_partStories; // by package entry
     std::vector<std::unique_ptr<WordStory>> m_notes;
+    std::optional<NoteReferences> m_noteReferences; // found while the text boxes are collected
+    std::vector<pugi::xml_node> m_sections;
     std::optional<std::vector<PlacedStory>> m_stories;
     WordStory *m_header = nullptr;
     WordStory *m_footer = nullptr;

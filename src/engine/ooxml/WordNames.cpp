@@ -12,7 +12,7 @@ bool isOneOf(const char *value, const char *a, const char *b)
 
 } // namespace
 
-WordNames::WordNames(pugi::xml_node root)
+WordNames::WordNames(pugi::xml_node root) : m_tags(&tagTables())
 {
     for (pugi::xml_attribute attribute : root.attributes()) {
         const char *name = attribute.name();
@@ -87,27 +87,36 @@ WordNames::WordNames(pugi::xml_node root)
     titlePg = w("titlePg");
     footnoteReference = w("footnoteReference");
     endnoteReference = w("endnoteReference");
-
-    const std::pair<const char *, Tag> wordTags[] = {
-        {"p", Tag::P}, {"r", Tag::R}, {"t", Tag::T}, {"tab", Tag::Tab}, {"ptab", Tag::Ptab}, {"br", Tag::Br},
-        {"cr", Tag::Cr}, {"sym", Tag::Sym}, {"noBreakHyphen", Tag::NoBreakHyphen}, {"softHyphen", Tag::SoftHyphen},
-        {"tbl", Tag::Tbl}, {"tr", Tag::Tr}, {"tc", Tag::Tc}, {"delText", Tag::DelText}, {"instrText", Tag::InstrText},
-        {"fldChar", Tag::FldChar}, {"fldSimple", Tag::FldSimple}, {"del", Tag::Del}, {"ins", Tag::Ins},
-        {"moveFrom", Tag::MoveFrom}, {"moveTo", Tag::MoveTo}, {"hyperlink", Tag::Hyperlink}, {"sdt", Tag::Sdt},
-        {"sdtContent", Tag::SdtContent}, {"smartTag", Tag::SmartTag}, {"customXml", Tag::CustomXml}, {"dir", Tag::Dir},
-        {"bdo", Tag::Bdo}, {"txbxContent", Tag::TxbxContent}, {"pPr", Tag::PPr}, {"rPr", Tag::RPr},
-        {"sectPr", Tag::SectPr}};
-    for (const auto &[local, tag] : wordTags)
-        m_wordTags[size_t(local[0])].emplace_back(local, tag);
-    m_mcTags['A'].emplace_back("AlternateContent", Tag::AlternateContent);
-    m_mcTags['C'].emplace_back("Choice", Tag::Choice);
-    m_mcTags['F'].emplace_back("Fallback", Tag::Fallback);
-    m_mathTags['t'].emplace_back("t", Tag::MathT);
-    m_mathTags['o'].emplace_back("oMath", Tag::OMath);
-    m_mathTags['o'].emplace_back("oMathPara", Tag::OMathPara);
 }
 
-WordNames::Tag WordNames::find(const std::array<Candidates, 128> &table, const char *local)
+const WordNames::TagTables &WordNames::tagTables()
+{
+    static const TagTables shared = [] {
+        TagTables tables;
+        const std::pair<const char *, Tag> wordTags[] = {
+            {"p", Tag::P}, {"r", Tag::R}, {"t", Tag::T}, {"tab", Tag::Tab}, {"ptab", Tag::Ptab}, {"br", Tag::Br},
+            {"cr", Tag::Cr}, {"sym", Tag::Sym}, {"noBreakHyphen", Tag::NoBreakHyphen}, {"softHyphen", Tag::SoftHyphen},
+            {"tbl", Tag::Tbl}, {"tr", Tag::Tr}, {"tc", Tag::Tc}, {"delText", Tag::DelText}, {"instrText", Tag::InstrText},
+            {"fldChar", Tag::FldChar}, {"fldSimple", Tag::FldSimple}, {"del", Tag::Del}, {"ins", Tag::Ins},
+            {"moveFrom", Tag::MoveFrom}, {"moveTo", Tag::MoveTo}, {"hyperlink", Tag::Hyperlink}, {"sdt", Tag::Sdt},
+            {"sdtContent", Tag::SdtContent}, {"smartTag", Tag::SmartTag}, {"customXml", Tag::CustomXml}, {"dir", Tag::Dir},
+            {"bdo", Tag::Bdo}, {"txbxContent", Tag::TxbxContent}, {"pPr", Tag::PPr}, {"rPr", Tag::RPr},
+            {"sectPr", Tag::SectPr}, {"footnoteReference", Tag::FootnoteReference},
+            {"endnoteReference", Tag::EndnoteReference}};
+        for (const auto &[local, tag] : wordTags)
+            tables.word[size_t(local[0])].emplace_back(local, tag);
+        tables.mc['A'].emplace_back("AlternateContent", Tag::AlternateContent);
+        tables.mc['C'].emplace_back("Choice", Tag::Choice);
+        tables.mc['F'].emplace_back("Fallback", Tag::Fallback);
+        tables.math['t'].emplace_back("t", Tag::MathT);
+        tables.math['o'].emplace_back("oMath", Tag::OMath);
+        tables.math['o'].emplace_back("oMathPara", Tag::OMathPara);
+        return tables;
+    }();
+    return shared;
+}
+
+WordNames::Tag WordNames::find(const Table &table, const char *local)
 {
     const unsigned char first = static_cast<unsigned char>(local[0]);
     if (first >= 128)
@@ -125,17 +134,17 @@ WordNames::Tag WordNames::tagOf(pugi::xml_node node) const
     if (!*name)
         return Tag::Other;
     if (std::strncmp(name, m_w.c_str(), m_w.size()) == 0) {
-        const Tag tag = find(m_wordTags, name + m_w.size());
+        const Tag tag = find(m_tags->word, name + m_w.size());
         if (tag != Tag::Other)
             return tag;
     }
     if (std::strncmp(name, m_mc.c_str(), m_mc.size()) == 0) {
-        const Tag tag = find(m_mcTags, name + m_mc.size());
+        const Tag tag = find(m_tags->mc, name + m_mc.size());
         if (tag != Tag::Other)
             return tag;
     }
     if (std::strncmp(name, m_m.c_str(), m_m.size()) == 0)
-        return find(m_mathTags, name + m_m.size());
+        return find(m_tags->math, name + m_m.size());
     return Tag::Other;
 }
 

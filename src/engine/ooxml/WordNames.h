@@ -23,7 +23,8 @@ public:
     enum class Tag {
         Other, P, R, T, Tab, Ptab, Br, Cr, Sym, NoBreakHyphen, SoftHyphen, Tbl, Tr, Tc, DelText, InstrText, FldChar,
         FldSimple, Del, Ins, MoveFrom, MoveTo, Hyperlink, Sdt, SdtContent, SmartTag, CustomXml, Dir, Bdo, TxbxContent,
-        PPr, RPr, SectPr, AlternateContent, Choice, Fallback, MathT, OMath, OMathPara
+        PPr, RPr, SectPr, AlternateContent, Choice, Fallback, MathT, OMath, OMathPara, FootnoteReference,
+        EndnoteReference
     };
 
     static constexpr const char *WordTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -55,9 +56,17 @@ public:
 
 private:
     using Candidates = std::vector<std::pair<std::string, Tag>>;
-    // Local names of each vocabulary, grouped by their first character for a short search.
-    std::array<Candidates, 128> m_wordTags, m_mcTags, m_mathTags;
-    static Tag find(const std::array<Candidates, 128> &table, const char *local);
+    using Table = std::array<Candidates, 128>;
+    // Local names of each vocabulary, grouped by their first character for a short search. The
+    // same for every part (only the prefixes differ), so built once and shared.
+    struct TagTables
+    {
+        Table word, mc, math;
+    };
+    static const TagTables &tagTables();
+    static Tag find(const Table &table, const char *local);
+
+    const TagTables *m_tags;
 
     std::string m_w = "w:", m_mc = "mc:", m_m = "m:", m_r = "r:";
     bool m_strict = false;
