@@ -3,7 +3,9 @@
 
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
+#include "run/OutputTargets.h"
 #include "run/WorkingCopy.h"
+#include "word/Word1.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +109,13 @@ SaveTarget DocumentOutput::target() const
     if (m_asRead && m_replacesDocument)
         target.expecting(*m_asRead);
     return target;
+}
+
+void DocumentOutput::saveFrom(const QString &workingCopy) const
+{
+    if (const QString lock = LockFileBeside(m_path); !lock.isEmpty())
+        throw Failure(OpenElsewhereText(m_path, lock));
+    word::SaveDocumentAs(workingCopy, target());
 }
 
 } // namespace orv::run

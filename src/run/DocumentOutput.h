@@ -39,6 +39,12 @@ public:
     // still as it was read, checked after every write of the save, just before the rename.
     core::SaveTarget target() const;
 
+    // Writes the checked working copy to target(), atomically, in the document's own format. A
+    // word processor's lock file beside the output (opened there while the document was checked)
+    // refuses the save: saving now would lose what is done there. Throws orv::Failure naming the
+    // output and the cause; the output is then as it was.
+    void saveFrom(const QString &workingCopy) const;
+
     // The output path as shown to the user.
     const QString &path() const { return m_path; }
     const std::shared_ptr<const core::OpenFolder> &folder() const { return m_folder; }

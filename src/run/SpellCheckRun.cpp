@@ -3,6 +3,7 @@
 
 #include "correction/AutomaticChoice.h"
 #include "correction/CorrectionCase.h"
+#include "run/CorrectionMemory.h"
 #include "run/DocumentOutput.h"
 #include "run/OutputTargets.h"
 #include "run/RunContext.h"
@@ -142,8 +143,6 @@ private:
     void replace(SuspectWordEvent &event, int line, const QString &strWord, const QString &replacement);
     // Tells the words this document left out, once.
     void tellLeftOut();
-    // Answers and replacements hold per word and language: "le" in French is not "le" in English.
-    QString inLanguage(const QString &strWord) const { return m_language + QChar(u'\n') + strWord; }
     // The dictionary of the word being checked: its language's, else the run's own.
     const word::Speller *spellerOfWord() const
     {
@@ -168,21 +167,8 @@ private:
     bool m_correctionFailed = false;
     // The best suggestion of the fuzzy choice, kept for the whole run.
     QString m_strBest;
-    // Change All and Ignore All answers, for the rest of this run: the word (exactly as it stands in
-    // the text) and its replacement, or the ignore marker.
-    QHash<QString, QString> m_answerForRestOfRun;
-    // The words whose Change All has run its replace-all in this document, with its outcome: their
-    // later occurrences here were handled by it.
-    QHash<QString, SuspectWordEvent::Outcome> m_changeAllHere;
-    // The replace-alls that went through in this document (the word case-folded, then the
-    // correction's lower form), with what they did: the same one again would find nothing left to
-    // change.
-    struct ReplaceAllDone
-    {
-        int placesChanged = 0;
-        word::SkippedPlaces skipped;
-    };
-    QHash<QString, ReplaceAllDone> m_replacedHere;
+    // Change All / Ignore All for the run, and the replace-alls done in this document.
+    CorrectionMemory m_memory;
     std::shared_ptr<const word::LanguageDictionaries> m_dictionaries; // none: the run's own dictionary only
     std::shared_ptr<const word::Speller> m_speller; // the dictionary of the word being checked
     QString m_language;                               // and its name
@@ -195,8 +181,7 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_documentPath = documentPath;
     m_tempCopyPath = tempCopyPath;
     m_correctionFailed = false;
-    m_replacedHere.clear();
-    m_changeAllHere.clear();
+    m_memory.startDocument();
     m_revision.reset();
     if (m_frontEnd.options.trackChanges())
         m_revision = engine::Revision{m_context.author(), m_runStart};
@@ -335,13 +320,12 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     }
 
     // An answer given with Change All or Ignore All holds for the rest of the run.
-    const auto remembered = m_answerForRestOfRun.constFind(inLanguage(strWord));
-    if (remembered != m_answerForRestOfRun.constEnd()) {
+    if (const std::optional<QString> remembered = m_memory.answerForRun(m_language, strWord)) {
         event.remembered = true;
         if (*remembered == IgnoreMarker()) {
             event.outcome = SuspectWordEvent::Outcome::Ignored;
             notify(event);
-        } else if (const auto first = m_changeAllHere.constFind(inLanguage(strWord)); first != m_changeAllHere.constEnd()) {
+        } else if (const auto first = m_memory.changeAllHere(m_language, strWord)) {
             // The replace-all at the first occurrence in this document changed this one too.
             event.correction = *remembered;
             event.outcome =
@@ -349,7 +333,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
             notify(event);
         } else {
             replace(event, 234, strWord, *remembered);
-            m_changeAllHere.insert(inLanguage(strWord), event.outcome);
+            m_memory.changedAllHere(m_language, strWord, event.outcome);
         }
         return true;
     }
@@ -402,7 +386,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
         return false; // [230]
     }
     if (answer.forRestOfRun)
-        m_answerForRestOfRun.insert(inLanguage(strWord), answer.correction);
+        m_memory.rememberForRun(m_language, strWord, answer.correction);
     if (answer.correction == IgnoreMarker()) { // [232]
         event.outcome = SuspectWordEvent::Outcome::Ignored;
         notify(event);
@@ -410,7 +394,7 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
     }
     replace(event, 234, strWord, answer.correction);
     if (answer.forRestOfRun)
-        m_changeAllHere.insert(inLanguage(strWord), event.outcome);
+        m_memory.changedAllHere(m_language, strWord, event.outcome);
     return true;
 }
 
@@ -491,8 +475,7 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     // Matching ignores letter case, so "Teh" and "teh" with the same correction are one replace-all.
     // The first one changed every place; running it again would search the whole document and
     // change none.
-    const QString done = inLanguage(engine::foldCase(strWord)) + QChar(0) + lowerForm;
-    if (const auto first = m_replacedHere.constFind(done); first != m_replacedHere.constEnd()) {
+    if (const auto first = m_memory.replacedHere(m_language, strWord, lowerForm)) {
         event.places = 0;
         event.outcome = SuspectWordEvent::Outcome::NotFound;
         // A word the first replace-all could only leave alone is left alone here too.
@@ -515,7 +498,7 @@ void SpellCheckRun::Scan::replace(SuspectWordEvent &event, int line, const QStri
     });
     event.places = places;
     if (applied)
-        m_replacedHere.insert(done, ReplaceAllDone{places, skipped});
+        m_memory.replaced(m_language, strWord, lowerForm, {places, skipped});
     event.boundSkipped = skipped.boundControls;
     if (!applied)
         event.outcome = SuspectWordEvent::Outcome::ReplaceFailed;
@@ -648,17 +631,12 @@ SpellCheckRun::Result SpellCheckRun::execute(const RunContext &context)
     for (int i = 1; i <= n; ++i) {
         DocumentEvent done;
         done.position = i;
-        // Both paths start empty for each document, so a failure below never reuses the previous
-        // document's copy or output.
-        QString tempCopyPath;
-        bool copyMade = false;
-        // Once a document's outcome is final its working copy is of no use: it goes, and so does the
-        // parsed document the engine kept for it, so copies of the user's documents never pile up.
+        // The copy and the output start empty for each document, so a failure below never reuses
+        // the previous document's.
+        WorkingCopyFile copy;
+        // Once a document's outcome is final its working copy is of no use: it goes.
         auto finish = [&](DocumentEvent::Outcome outcome, const QString &reason = QString()) {
-            if (copyMade) {
-                core::DeleteFileQuietly(tempCopyPath);
-                word::EngineDocumentSource()->discard(tempCopyPath, nullptr);
-            }
+            copy.remove();
             done.outcome = outcome;
             done.reason = reason;
             m_summary.count(done);
@@ -689,9 +667,10 @@ SpellCheckRun::Result SpellCheckRun::execute(const RunContext &context)
         trap.run(124, [&] {
             const QString folder =
                 m_frontEnd.workingFolder.isEmpty() ? TempFolder() : m_frontEnd.workingFolder;
-            tempCopyPath = WorkingCopyPath(folder, path);
+            copy.setPath(WorkingCopyPath(folder, path));
         });
-        trap.run(126, [&] { tempCopyPath = core::FixBackslashes(tempCopyPath); });
+        trap.run(126, [&] { copy.setPath(core::FixBackslashes(copy.path())); });
+        const QString &tempCopyPath = copy.path();
         trap.setDocument(path, tempCopyPath);
         trap.run(128, [&] { core::DeleteFileQuietly(tempCopyPath); });
 
@@ -747,7 +726,8 @@ SpellCheckRun::Result SpellCheckRun::execute(const RunContext &context)
             else
                 CopyToWorkingCopy(path, tempCopyPath);
         });
-        copyMade = copied;
+        if (copied)
+            copy.setMade();
         if (!copied || !core::FileExists(tempCopyPath)) { // [142]
             finish(DocumentEvent::Outcome::Skipped, QStringLiteral("The working copy could not be made."));
             continue;
@@ -790,10 +770,7 @@ SpellCheckRun::Result SpellCheckRun::execute(const RunContext &context)
             if (!output)
                 throw Failure(QStringLiteral("No output path for %1: choose where to save the checked documents.")
                                   .arg(path));
-            // Opened there while it was being checked: saving now would lose what is done there.
-            if (const QString lock = LockFileBeside(output->path()); !lock.isEmpty())
-                throw core::Failure(OpenElsewhereText(output->path(), lock));
-            word::SaveDocumentAs(tempCopyPath, output->target());
+            output->saveFrom(tempCopyPath);
         });
         finish(saved ? DocumentEvent::Outcome::Saved : DocumentEvent::Outcome::SaveFailed);
     }

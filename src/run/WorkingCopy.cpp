@@ -5,6 +5,7 @@
 #include "core/PathHelpers.h"
 #include "core/ProcessFolders.h"
 #include "core/SaveTarget.h"
+#include "word/DocumentSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -241,6 +242,15 @@ FileIdentity CopyToWorkingCopy(const OpenFolder &folder, const QString &name, co
 {
     FileDescriptor in(::openat(folder.fd(), QFile::encodeName(name).constData(), ReadFlags | O_NOFOLLOW));
     return copyOpened(in, documentPath, copyPath);
+}
+
+void WorkingCopyFile::remove()
+{
+    if (!m_made)
+        return;
+    m_made = false;
+    core::DeleteFileQuietly(m_path);
+    word::EngineDocumentSource()->discard(m_path, nullptr);
 }
 
 } // namespace orv::run

@@ -50,4 +50,27 @@ core::FileIdentity CopyToWorkingCopy(const QString &documentPath, const QString 
 core::FileIdentity CopyToWorkingCopy(const core::OpenFolder &folder, const QString &name, const QString &documentPath,
                                const QString &copyPath);
 
+// One document's working copy over its life: its path in the working folder, and its removal, with
+// the parsed document the engine kept for it, once the document is done with (at the latest when
+// the object goes), so that copies of the users' documents never pile up.
+class WorkingCopyFile
+{
+public:
+    WorkingCopyFile() = default;
+    ~WorkingCopyFile() { remove(); }
+    WorkingCopyFile(const WorkingCopyFile &) = delete;
+    WorkingCopyFile &operator=(const WorkingCopyFile &) = delete;
+
+    void setPath(const QString &path) { m_path = path; }
+    const QString &path() const { return m_path; }
+    // The copy is there now: it is the object's to remove.
+    void setMade() { m_made = true; }
+    // Removes the copy when one was made; nothing otherwise. Never throws.
+    void remove();
+
+private:
+    QString m_path;
+    bool m_made = false;
+};
+
 } // namespace orv::run
