@@ -8,7 +8,7 @@
 #include "core/MousePointer.h"
 #include "core/PathHelpers.h"
 #include "core/Prompts.h"
-#include "core/Settings.h"
+#include "core/StoredSettings.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -73,19 +73,19 @@ void AddFolderByExtension(DocumentListModel &list, core::PointerOwner &window)
         extension = core::Prompts::instance().input(
             QStringLiteral("Enter file extension to load:") + QStringLiteral("\r\r")
                 + QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)"),
-            core::AppTitle(), core::GetSetting(QStringLiteral("Extension"), QStringLiteral("doc")));
+            core::AppTitle(), core::Stored::Extension.text());
     });
     if (trap.exitTest(102, [&] { return extension.isEmpty(); }))
         return;
-    trap.run(104, [&] { core::SaveSetting(QStringLiteral("Extension"), extension); });
+    trap.run(104, [&] { core::Stored::Extension.save(extension); });
     trap.run(106, [&] {
         folder = BrowseForFolder(QStringLiteral("Please select folder:"),
-                                 core::GetSetting(QStringLiteral("LastFolder"), QString()));
+                                 core::Stored::LastFolder.text());
     });
     if (trap.exitTest(108, [&] { return folder.isEmpty(); }))
         return;
     trap.run(333, [&] { lastFolder = folder; });
-    trap.run(334, [&] { core::SaveSetting(QStringLiteral("LastFolder"), lastFolder); });
+    trap.run(334, [&] { core::Stored::LastFolder.save(lastFolder); });
     trap.run(110, [&] { window.setMousePointer(core::PointerHourglass); });
     QStringList colFolders;
     trap.run(112, [&] {

@@ -2,14 +2,14 @@
 #include "run/ProofingSettings.h"
 
 #include "core/ErrorReport.h"
-#include "core/Settings.h"
+#include "core/StoredSettings.h"
 
 namespace orv::run {
 
 bool IgnoreUppercaseSetting()
 {
     try {
-        return core::ToBoolean(core::GetSetting(QStringLiteral("IgnoreUppercase"), QStringLiteral("True")));
+        return core::Stored::IgnoreUppercase.boolean();
     } catch (const core::Failure &) {
         return true;
     }

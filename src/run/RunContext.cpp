@@ -2,7 +2,7 @@
 #include "run/RunContext.h"
 
 #include "core/ErrorReport.h"
-#include "core/Settings.h"
+#include "core/StoredSettings.h"
 #include "run/TrackChangesSettings.h"
 #include "word/LanguageDictionaries.h"
 #include "word/Speller.h"
@@ -16,7 +16,7 @@ namespace orv::run {
 RunSetup RunSetup::fromSettings()
 {
     RunSetup setup;
-    setup.dictionary = core::GetSetting(QStringLiteral("Dictionary"), word::LocaleDictionaryCode());
+    setup.dictionary = core::Stored::Dictionary.text(word::LocaleDictionaryCode());
     return setup;
 }
 

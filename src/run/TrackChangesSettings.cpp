@@ -2,7 +2,7 @@
 #include "run/TrackChangesSettings.h"
 
 #include "core/ErrorReport.h"
-#include "core/Settings.h"
+#include "core/StoredSettings.h"
 #include "run/RunContext.h"
 
 namespace orv::run {
@@ -10,7 +10,7 @@ namespace orv::run {
 bool TrackChangesSetting()
 {
     try {
-        return core::ToBoolean(core::GetSetting(QStringLiteral("TrackChanges"), QStringLiteral("False")));
+        return core::Stored::TrackChanges.boolean();
     } catch (const core::Failure &) {
         return false;
     }
@@ -18,17 +18,17 @@ bool TrackChangesSetting()
 
 void SaveTrackChangesSetting(bool on)
 {
-    core::SaveSetting(QStringLiteral("TrackChanges"), core::BoolText(on));
+    core::Stored::TrackChanges.save(on);
 }
 
 QString AuthorSetting()
 {
-    return core::GetSetting(QStringLiteral("Author"), QString());
+    return core::Stored::Author.text();
 }
 
 void SaveAuthorSetting(const QString &author)
 {
-    core::SaveSetting(QStringLiteral("Author"), author);
+    core::Stored::Author.save(author);
 }
 
 QString RevisionAuthor(const QString &given)

@@ -12,7 +12,7 @@
 #include "gui/HomePage.h"
 #include "core/PathHelpers.h"
 #include "core/Prompts.h"
-#include "core/Settings.h"
+#include "core/StoredSettings.h"
 #include "core/DesktopFolder.h"
 #include "gui/samples/Samples.h"
 #include "run/StartUpProbe.h"
@@ -165,7 +165,7 @@ void Form1::formLoad()
     trap.run(106, [&] { OpenHomePageByChance(folder, m_hooks.randomDraw); });
 
     // The samples are recorded while none are; a failed first attempt gets one more.
-    const auto noSnapshot = [] { return core::GetSetting(QStringLiteral("Snapshot"), QString()).isEmpty(); };
+    const auto noSnapshot = [] { return core::Stored::Snapshot.text().isEmpty(); };
     if (trap.test(106, noSnapshot))
         trap.run(106, [&] { m_hooks.recordSampleList(folder); });
     if (trap.test(124, noSnapshot))
@@ -184,7 +184,7 @@ void Form1::formLoad()
 
     // A stored mode that is no number takes the branch of the automatic mode.
     const bool automatic =
-        trap.test(132, [] { return core::ToNumber(core::GetSetting(QStringLiteral("Option"), QStringLiteral("1"))) == 2; });
+        trap.test(132, [] { return core::Stored::CorrectionMode.number() == 2; });
     if (automatic) {
         trap.run(134, [&] { setOptionValue(1, false); });
         trap.run(136, [&] { setOptionValue(2, true); });
@@ -194,12 +194,12 @@ void Form1::formLoad()
     }
 
     // The default is worked out first: without a desktop the stored folder is not applied either.
-    trap.run(142, [&] { setText1(core::GetSetting(QStringLiteral("Text1"), m_hooks.desktopFolder())); });
+    trap.run(142, [&] { setText1(core::Stored::OutputFolder.text(m_hooks.desktopFolder())); });
 
     trap.run(142, [&] { loadDictionaryChoice(); });
 
-    trap.run(144, [&] { setOptionValue(3, core::ToBoolean(core::GetSetting(QStringLiteral("Option3"), QStringLiteral("1")))); });
-    trap.run(146, [&] { setOptionValue(4, core::ToBoolean(core::GetSetting(QStringLiteral("Option4"), QStringLiteral("0")))); });
+    trap.run(144, [&] { setOptionValue(3, core::Stored::SaveToFolder.boolean()); });
+    trap.run(146, [&] { setOptionValue(4, core::Stored::SaveOverOriginals.boolean()); });
 
     // Off unless stored as on; a stored value that is no Boolean counts as off.
     trap.run(147, [&] { ui->Check1->setChecked(run::TrackChangesSetting()); });
@@ -277,12 +277,12 @@ void Form1::setText1(const QString &text)
 
 void Form1::Option1_Click()
 {
-    core::SaveSetting(QStringLiteral("Option"), QStringLiteral("1"));
+    core::Stored::CorrectionMode.save(QStringLiteral("1"));
 }
 
 void Form1::Option2_Click()
 {
-    core::SaveSetting(QStringLiteral("Option"), QStringLiteral("2"));
+    core::Stored::CorrectionMode.save(QStringLiteral("2"));
 }
 
 void Form1::Option3_Click()
@@ -297,8 +297,8 @@ void Form1::Option4_Click()
 
 void Form1::storeOutputOptions()
 {
-    core::SaveSetting(QStringLiteral("Option3"), core::BoolText(ui->Option3->isChecked()));
-    core::SaveSetting(QStringLiteral("Option4"), core::BoolText(ui->Option4->isChecked()));
+    core::Stored::SaveToFolder.save(ui->Option3->isChecked());
+    core::Stored::SaveOverOriginals.save(ui->Option4->isChecked());
     ui->Frame2->setEnabled(ui->Option3->isChecked());
 }
 
@@ -320,7 +320,7 @@ void Form1::enableAuthor()
 
 void Form1::Text1_Change()
 {
-    core::SaveSetting(QStringLiteral("Text1"), ui->Text1->text());
+    core::Stored::OutputFolder.save(ui->Text1->text());
 }
 
 void Form1::Text1_GotFocus()
@@ -332,7 +332,7 @@ void Form1::PushButton4_Click()
 {
     core::ErrorTrap trap(PushButton4Location);
     QString result;
-    trap.run(100, [&] { m_lastOutputFolder = core::GetSetting(QStringLiteral("LastFolderDot"), QString()); });
+    trap.run(100, [&] { m_lastOutputFolder = core::Stored::LastOutputFolder.text(); });
     trap.run(100, [&] {
         result = core::Prompts::instance().pickFolder(QStringLiteral("Please select folder:"), m_lastOutputFolder);
     });
@@ -340,7 +340,7 @@ void Form1::PushButton4_Click()
         return;
     trap.run(104, [&] {
         m_lastOutputFolder = result;
-        core::SaveSetting(QStringLiteral("LastFolderDot"), result);
+        core::Stored::LastOutputFolder.save(result);
     });
     if (trap.test(104, [&] { return !result.endsWith(core::PathSeparator); }))
         trap.run(106, [&] { setText1(result + core::PathSeparator); });
@@ -369,7 +369,7 @@ void Form1::loadDictionaryChoice()
     for (const auto &[name, code] : std::as_const(entries))
         ui->Combo1->addItem(name, code);
     const word::DictionaryChoice choice = word::ChooseDictionary(
-        core::GetSetting(QStringLiteral("Dictionary"), word::LocaleDictionaryCode()), installed);
+        core::Stored::Dictionary.text(word::LocaleDictionaryCode()), installed);
     ui->Combo1->setCurrentIndex(ui->Combo1->findData(choice.code));
     ui->Combo1->setToolTip(ui->Combo1->currentText());
     if (!choice.note.isEmpty())
@@ -389,7 +389,7 @@ QString Form1::dictionaryCode() const
 void Form1::Combo1_Click()
 {
     ui->Combo1->setToolTip(ui->Combo1->currentText());
-    core::SaveSetting(QStringLiteral("Dictionary"), dictionaryCode());
+    core::Stored::Dictionary.save(dictionaryCode());
 }
 
 void Form1::PushButton2_Click()

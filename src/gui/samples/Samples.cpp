@@ -5,7 +5,7 @@
 #include "doclist/FolderWalk.h"
 #include "core/ErrorReport.h"
 #include "core/Prompts.h"
-#include "core/Settings.h"
+#include "core/StoredSettings.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -83,7 +83,7 @@ void RecordSampleList(const QString &programFolder)
     if (!sampleList.isEmpty())
         sampleList.chop(1);
     checkScrambleLength(sampleList.size());
-    core::SaveSetting(QStringLiteral("Snapshot"), ScrambleText(sampleList, QString::fromUtf16(SampleListKey)));
+    core::Stored::Snapshot.save(ScrambleText(sampleList, QString::fromUtf16(SampleListKey)));
 }
 
 bool IsInList(const doclist::DocumentListModel &list, const QString &text)
@@ -98,7 +98,7 @@ bool IsInList(const doclist::DocumentListModel &list, const QString &text)
 
 void LoadSampleFiles(doclist::DocumentListModel &list, const QString &programFolder)
 {
-    const QString stored = core::GetSetting(QStringLiteral("Snapshot"), QStringLiteral("False"));
+    const QString stored = core::Stored::Snapshot.text();
     const QString sampleList = UnscrambleText(stored, QString::fromUtf16(SampleListKey));
     const QStringList parts = sampleList.isEmpty() ? QStringList() : sampleList.split(SampleSeparator);
     for (const QString &path : parts) {
