@@ -4,6 +4,8 @@
 #include "cli/SuspectWordReport.h"
 #include "run/RunInterfaces.h"
 #include "core/MousePointer.h"
+#include "core/SaveLeftovers.h"
+#include "run/RunContext.h"
 #include "engine/MemoryBudget.h"
 
 #include <QList>
@@ -14,14 +16,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace orv::core {
-class LeftoverSweep;
-}
-
-namespace orv::run {
-class RunContext;
-}
 
 namespace orv::cli {
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "word/Dictionaries.h"
+#include "word/LanguageDictionaries.h"
+#include "word/Speller.h"
+#include "word/SuggestionCache.h"
 
 #include <QList>
 #include <QString>
@@ -9,12 +12,6 @@
 
 #include <functional>
 #include <memory>
-
-namespace orv::word {
-class LanguageDictionaries;
-class Speller;
-class SuggestionCache;
-} // namespace orv::word
 
 namespace orv::run {
 

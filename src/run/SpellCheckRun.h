@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/MousePointer.h"
+#include "core/SaveLeftovers.h"
 #include "run/RunInterfaces.h"
 #include "word/LanguageLookup.h"
 #include "run/RunSummary.h"
@@ -11,10 +12,6 @@
 #include <QString>
 
 #include <memory>
-
-namespace orv::core {
-class LeftoverSweep;
-}
 
 namespace orv::run {
 

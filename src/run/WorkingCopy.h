@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/FileIdentity.h"
+#include "core/SaveTarget.h"
 
 #include <QString>
 
@@ -11,10 +12,6 @@
 class QTemporaryDir;
 
 // Where the run keeps the working copy of each document, and how it makes one.
-namespace orv::core {
-class OpenFolder;
-}
-
 namespace orv::run {
 
 // The folder for working copies: $TEMP when it is set; otherwise a folder private to the user

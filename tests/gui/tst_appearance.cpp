@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/Appearance.h"
+#include "gui/Colours.h"
+#include "gui/Pointer.h"
+#include "gui/Skin.h"
 #include "support/TestHelpers.h"
 #include "core/ErrorReport.h"
 

@@ -4,13 +4,13 @@
 #include "support/WidgetChecks.h"
 
 #include "gui/doclist/DocumentList.h"
-#include "gui/Appearance.h"
+#include "gui/Skin.h"
 #include "core/AppTitle.h"
 #include "core/ErrorReport.h"
-#include "gui/HomePage.h"
+#include "core/HomePage.h"
 #include "core/Settings.h"
 #include "gui/mainwindow/Form1.h"
-#include "gui/samples/Samples.h"
+#include "doclist/Samples.h"
 #include "word/Speller.h"
 #include "run/StartUpProbe.h"
 #include "word/Word1.h"
@@ -460,7 +460,7 @@ void TestForm1::homePageOpensOnSeven()
     }
     // The draw itself stays in 1..100.
     for (int i = 0; i < 200; ++i) {
-        const int n = gui::DrawOneToHundred();
+        const int n = core::DrawOneToHundred();
         QVERIFY2(n >= 1 && n <= 100, qPrintable(QString::number(n)));
     }
 }

@@ -3,7 +3,7 @@
 
 #include "support/WidgetChecks.h"
 
-#include "gui/Appearance.h"
+#include "gui/Skin.h"
 #include "gui/correction/Form2.h"
 #include "core/PathHelpers.h"
 

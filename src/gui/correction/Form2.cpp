@@ -5,8 +5,10 @@
 
 #include "ui_Form2.h"
 
-#include "gui/Appearance.h"
-#include "gui/HomePage.h"
+#include "gui/Colours.h"
+#include "gui/Pointer.h"
+#include "gui/Skin.h"
+#include "core/HomePage.h"
 #include "core/ErrorReport.h"
 #include "core/PathHelpers.h"
 #include "word/WordList.h"
@@ -79,7 +81,7 @@ Form2::Form2(QWidget *parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { gui::OpenUserGuide(core::ProgramFolder()); });
+    connect(help, &QShortcut::activated, this, [] { core::OpenUserGuide(core::ProgramFolder()); });
 
     connect(ui->PushButton1, &QPushButton::clicked, this, &Form2::PushButton1_Click);
     connect(ui->PushButton2, &QPushButton::clicked, this, &Form2::PushButton2_Click);

@@ -7,14 +7,16 @@
 #include "gui/doclist/DocumentList.h"
 #include "gui/WindowFrontEnd.h"
 #include "core/AppTitle.h"
-#include "gui/Appearance.h"
+#include "gui/Colours.h"
+#include "gui/Pointer.h"
+#include "gui/Skin.h"
 #include "core/ErrorReport.h"
-#include "gui/HomePage.h"
+#include "core/HomePage.h"
 #include "core/PathHelpers.h"
 #include "core/Prompts.h"
 #include "core/StoredSettings.h"
 #include "core/DesktopFolder.h"
-#include "gui/samples/Samples.h"
+#include "doclist/Samples.h"
 #include "run/StartUpProbe.h"
 #include "run/TrackChangesSettings.h"
 #include "run/WorkingCopy.h"
@@ -50,8 +52,8 @@ Form1::Hooks Form1::defaultHooks()
 {
     Hooks hooks;
     hooks.programFolder = core::ProgramFolder();
-    hooks.randomDraw = DrawOneToHundred;
-    hooks.recordSampleList = [](const QString &programFolder) { RecordSampleList(programFolder); };
+    hooks.randomDraw = core::DrawOneToHundred;
+    hooks.recordSampleList = [](const QString &programFolder) { doclist::RecordSampleList(programFolder); };
     hooks.desktopFolder = core::GetDesktopFolder;
     hooks.testWordInstance = run::TestWordInstance;
     return hooks;
@@ -105,7 +107,7 @@ void Form1::setUpControls()
 
     // F1 opens the user guide, wherever the focus is in the window.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { OpenUserGuide(m_hooks.programFolder); });
+    connect(help, &QShortcut::activated, this, [this] { core::OpenUserGuide(m_hooks.programFolder); });
 
     ui->Text1->installEventFilter(this);
     // The list's remove and clear operations respect the window's busy pointer.
@@ -162,7 +164,7 @@ void Form1::formLoad()
             setMousePointer(m_mousePointer);
         });
 
-    trap.run(106, [&] { OpenHomePageByChance(folder, m_hooks.randomDraw); });
+    trap.run(106, [&] { core::OpenHomePageByChance(folder, m_hooks.randomDraw); });
 
     // The samples are recorded while none are; a failed first attempt gets one more.
     const auto noSnapshot = [] { return core::Stored::Snapshot.text().isEmpty(); };
@@ -422,8 +424,8 @@ void Form1::PushButton5_Click()
 
 void Form1::PushButton6_Click()
 {
-    core::ErrorTrap trap(QString::fromUtf16(LoadSamplesLocation));
-    trap.run(100, [&] { LoadSampleFiles(ui->ListView1->entries(), m_hooks.programFolder); });
+    core::ErrorTrap trap(QString::fromUtf16(doclist::LoadSamplesLocation));
+    trap.run(100, [&] { doclist::LoadSampleFiles(ui->ListView1->entries(), m_hooks.programFolder); });
 }
 
 // ---- accessors ------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/HomePage.h"
+#include "core/HomePage.h"
 
 #include "core/Prompts.h"
 
@@ -7,7 +7,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-namespace orv::gui {
+namespace orv::core {
 
 int DrawOneToHundred()
 {
@@ -22,15 +22,15 @@ QString HomePagePath(const QString &programFolder)
 
 void OpenUserGuide(const QString &programFolder)
 {
-    core::OpenOrTellWhere(HomePagePath(programFolder), QStringLiteral("the user guide"));
+    OpenOrTellWhere(HomePagePath(programFolder), QStringLiteral("the user guide"));
 }
 
 bool OpenHomePageByChance(const QString &programFolder, const std::function<int()> &draw)
 {
     if (draw() != 7)
         return false;
-    core::Prompts::instance().openUrl(QUrl::fromLocalFile(HomePagePath(programFolder)));
+    Prompts::instance().openUrl(QUrl::fromLocalFile(HomePagePath(programFolder)));
     return true;
 }
 
-} // namespace orv::gui
+} // namespace orv::core

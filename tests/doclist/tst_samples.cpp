@@ -2,7 +2,7 @@
 #include "doclist/DocumentListModel.h"
 #include "core/ErrorReport.h"
 #include "core/Settings.h"
-#include "gui/samples/Samples.h"
+#include "doclist/Samples.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempSettings.h"
 
@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Key = QString::fromUtf16(gui::SampleListKey);
+const QString Key = QString::fromUtf16(doclist::SampleListKey);
 
 void makeFile(const QString &path)
 {
@@ -77,8 +77,8 @@ void SamplesTest::scrambleKnownValues()
 {
     QFETCH(QString, text);
     QFETCH(QString, scrambled);
-    QCOMPARE(gui::ScrambleText(text, Key), scrambled);
-    QCOMPARE(gui::UnscrambleText(scrambled, Key), text);
+    QCOMPARE(doclist::ScrambleText(text, Key), scrambled);
+    QCOMPARE(doclist::UnscrambleText(scrambled, Key), text);
 }
 
 void SamplesTest::roundTrip_data()
@@ -94,20 +94,20 @@ void SamplesTest::roundTrip()
 {
     QFETCH(QString, text);
     TempSettings settings;
-    const QString scrambled = gui::ScrambleText(text, Key);
+    const QString scrambled = doclist::ScrambleText(text, Key);
     QCOMPARE(scrambled.size(), text.toUtf8().size());
     for (const QChar c : scrambled)
         QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
 
     core::SaveSetting(u"Snapshot"_s, scrambled);
-    QCOMPARE(gui::UnscrambleText(core::GetSetting(u"Snapshot"_s, QString()), Key), text);
+    QCOMPARE(doclist::UnscrambleText(core::GetSetting(u"Snapshot"_s, QString()), Key), text);
 }
 
 void SamplesTest::tooLongTextOverflows()
 {
-    QCOMPARE(gui::ScrambleText(QString(gui::ScrambleLimit, u'x'), Key).size(), gui::ScrambleLimit);
+    QCOMPARE(doclist::ScrambleText(QString(doclist::ScrambleLimit, u'x'), Key).size(), doclist::ScrambleLimit);
     try {
-        gui::ScrambleText(QString(gui::ScrambleLimit + 1, u'x'), Key);
+        doclist::ScrambleText(QString(doclist::ScrambleLimit + 1, u'x'), Key);
         QFAIL("a text over the limit must raise Overflow");
     } catch (const core::Failure &failure) {
         QCOMPARE(failure.number(), 6);
@@ -125,15 +125,15 @@ void SamplesTest::loadTwiceAddsEachOnce()
     for (const QString &file : files)
         makeFile(file);
 
-    gui::RecordSampleList(program.path());
+    doclist::RecordSampleList(program.path());
     QVERIFY(!core::GetSetting(u"Snapshot"_s, QString()).isEmpty());
     QVERIFY(!core::GetSetting(u"Snapshot"_s, QString()).contains(u"plain"_s)); // stored scrambled
 
     doclist::DocumentListModel list;
     prompts.messageAnswers = {core::MsgAnswer::No, core::MsgAnswer::Yes};
-    gui::LoadSampleFiles(list, program.path());
+    doclist::LoadSampleFiles(list, program.path());
     QCOMPARE(toSet(entries(list)), toSet(files));
-    gui::LoadSampleFiles(list, program.path());
+    doclist::LoadSampleFiles(list, program.path());
     QCOMPARE(list.count(), 3);
 
     // The question comes at every press; Yes opens the samples folder.
@@ -149,7 +149,7 @@ void SamplesTest::loadTwiceAddsEachOnce()
     // With no program to open folders, the user is told where the samples are.
     prompts.openUrlAnswer = false;
     prompts.messageAnswers = {core::MsgAnswer::Yes};
-    gui::LoadSampleFiles(list, program.path());
+    doclist::LoadSampleFiles(list, program.path());
     QCOMPARE(prompts.records.constLast().kind, PromptRecord::Message);
     QCOMPARE(prompts.records.constLast().text,
              u"No program to open the Samples folder was found on this computer. You find it here:\r\r"_s + samples + u'/');
@@ -165,7 +165,7 @@ void SamplesTest::alreadyListedAndDeletedSamples()
     const QString deleted = program.filePath(u"Samples/deleted.docx"_s);
     for (const QString &file : {kept, listed, deleted})
         makeFile(file);
-    gui::RecordSampleList(program.path());
+    doclist::RecordSampleList(program.path());
     QVERIFY(QFile::remove(deleted));
 
     // Recorded once: a sample added later is never loaded.
@@ -173,7 +173,7 @@ void SamplesTest::alreadyListedAndDeletedSamples()
 
     doclist::DocumentListModel list;
     list.AddDocument(listed);
-    gui::LoadSampleFiles(list, program.path());
+    doclist::LoadSampleFiles(list, program.path());
     QCOMPARE(toSet(entries(list)), (QSet<QString>{listed, kept}));
     QCOMPARE(list.count(), 2);
     QCOMPARE(prompts.messages().size(), 1); // only the question
@@ -187,12 +187,12 @@ void SamplesTest::withoutSamplesFolder()
 
     // Before any recording the stored value reads as "False", which names no file.
     doclist::DocumentListModel list;
-    gui::LoadSampleFiles(list, program.path());
+    doclist::LoadSampleFiles(list, program.path());
     QCOMPARE(list.count(), 0);
 
-    gui::RecordSampleList(program.path());
+    doclist::RecordSampleList(program.path());
     QCOMPARE(core::GetSetting(u"Snapshot"_s, u"unset"_s), QString());
-    gui::LoadSampleFiles(list, program.path());
+    doclist::LoadSampleFiles(list, program.path());
     QCOMPARE(list.count(), 0);
     QCOMPARE(prompts.messages().size(), 2);
     QCOMPARE(prompts.messages().at(1).text, Question);

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace orv::gui {
+namespace orv::core {
 
 // A whole number from 1 to 100 from a generator seeded from the clock.
 int DrawOneToHundred();
@@ -20,4 +20,4 @@ void OpenUserGuide(const QString &programFolder);
 // Returns whether it was opened.
 bool OpenHomePageByChance(const QString &programFolder, const std::function<int()> &draw = DrawOneToHundred);
 
-} // namespace orv::gui
+} // namespace orv::core

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace orv::gui {
+namespace orv::doclist {
 
 // Where the "Load Sample/Example Files" handler reports a failure of LoadSampleFiles (line 100).
 inline constexpr char16_t LoadSamplesLocation[] = u"in Trallivex2021/08/31.Form1.PushButton6_Click ";
@@ -31,11 +31,11 @@ QString UnscrambleText(const QString &text, const QString &key);
 void RecordSampleList(const QString &programFolder = core::ProgramFolder());
 
 // True when any entry's text equals the text exactly.
-bool IsInList(const doclist::DocumentListModel &list, const QString &text);
+bool IsInList(const DocumentListModel &list, const QString &text);
 
 // "Load Sample/Example Files": appends each recorded sample that still exists and is not listed
 // yet, then asks whether to open the samples folder and opens it on Yes. Throws on failure (the
 // button's handler reports it at line 100).
-void LoadSampleFiles(doclist::DocumentListModel &list, const QString &programFolder = core::ProgramFolder());
+void LoadSampleFiles(DocumentListModel &list, const QString &programFolder = core::ProgramFolder());
 
-} // namespace orv::gui
+} // namespace orv::doclist

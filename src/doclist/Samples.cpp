@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/samples/Samples.h"
+#include "doclist/Samples.h"
 
 #include "doclist/DocumentListModel.h"
 #include "doclist/FolderWalk.h"
@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QUrl>
 
-namespace orv::gui {
+namespace orv::doclist {
 
 namespace {
 
@@ -86,7 +86,7 @@ void RecordSampleList(const QString &programFolder)
     core::Stored::Snapshot.save(ScrambleText(sampleList, QString::fromUtf16(SampleListKey)));
 }
 
-bool IsInList(const doclist::DocumentListModel &list, const QString &text)
+bool IsInList(const DocumentListModel &list, const QString &text)
 {
     bool found = false;
     for (int i = 1; i <= list.count(); ++i) {
@@ -96,7 +96,7 @@ bool IsInList(const doclist::DocumentListModel &list, const QString &text)
     return found;
 }
 
-void LoadSampleFiles(doclist::DocumentListModel &list, const QString &programFolder)
+void LoadSampleFiles(DocumentListModel &list, const QString &programFolder)
 {
     const QString stored = core::Stored::Snapshot.text();
     const QString sampleList = UnscrambleText(stored, QString::fromUtf16(SampleListKey));
@@ -113,4 +113,4 @@ void LoadSampleFiles(doclist::DocumentListModel &list, const QString &programFol
         core::OpenOrTellWhere(SamplesFolder(programFolder) + core::PathSeparator, QStringLiteral("the Samples folder"));
 }
 
-} // namespace orv::gui
+} // namespace orv::doclist
