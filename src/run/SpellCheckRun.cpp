@@ -299,6 +299,11 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
         m_language = speller->language();
         if (speller->isCorrect(strWord))
             return false;
+        // An abbreviation the dictionary lists with its full stop ("bzw.", "etc.") is right when
+        // the stop follows it in the text.
+        const qsizetype end = wordStart + lengthInText;
+        if (end < m_text.size() && m_text.at(end) == u'.' && speller->isCorrect(strWord + u'.'))
+            return false;
         word::CheckSpelling(*speller, strWord, colWords);
         return true;
     });

@@ -271,7 +271,7 @@ QStringList Speller::suggestions(const QString &word) const
             const QStringList hunspell = hunspellSuggestions(word, *encoded);
             result.reserve(hunspell.size());
             for (const QString &suggestion : hunspell) {
-                if (!splitsWord(word, suggestion))
+                if (!splitsWord(word, suggestion) && !isWordPart(suggestion) && !addsFullStop(word, suggestion))
                     result.append(suggestion);
             }
         }
@@ -294,6 +294,17 @@ bool Speller::splitsWord(const QString &word, const QString &suggestion)
             return true;
     }
     return false;
+}
+
+bool Speller::isWordPart(const QString &suggestion)
+{
+    return suggestion.startsWith(u'-') || suggestion.endsWith(u'-');
+}
+
+bool Speller::addsFullStop(const QString &word, const QString &suggestion)
+{
+    return suggestion.size() == word.size() + 1 && suggestion.endsWith(u'.')
+        && QStringView(suggestion).chopped(1).compare(word, Qt::CaseInsensitive) == 0;
 }
 
 QStringList Speller::hunspellSuggestions(const QString &word, const std::string &encoded) const

@@ -83,7 +83,8 @@ public:
     bool isCorrect(const QString &word) const;
 
     // Hunspell's suggestions for a misspelt word, in Hunspell's order, without the ones that only
-    // split the word (see splitsWord); empty for a correct word (see isCorrect) and for one the
+    // split the word (see splitsWord), parts of compounds (see isWordPart) and the word with a full
+    // stop (see addsFullStop); empty for a correct word (see isCorrect) and for one the
     // dictionary's encoding cannot hold.
     QStringList suggestions(const QString &word) const;
 
@@ -91,6 +92,17 @@ public:
     // Hunspell offers these, they keep every letter so a similarity score always prefers them, and
     // they are never what the writer meant. Letter case is ignored.
     static bool splitsWord(const QString &word, const QString &suggestion);
+
+    // Whether suggestion begins or ends with a hyphen ("-niveau", "Haus-"): German and Dutch
+    // dictionaries offer such parts of compounds, which are never a word on their own, and they
+    // differ from the word by one edit only. Suggestions drops them.
+    static bool isWordPart(const QString &suggestion);
+
+    // Whether suggestion is word with a full stop after it ("bzw" -> "bzw."): the dictionary knows
+    // the abbreviation, and the stop is punctuation, which a replacement of the word would double
+    // where the text has it already ("bzw.."). Suggestions drops these; the scan takes a word
+    // followed by its stop as correct.
+    static bool addsFullStop(const QString &word, const QString &suggestion);
 
     // How many times suggest() really ran (the rest came from a cache).
     int suggestCalls() const;

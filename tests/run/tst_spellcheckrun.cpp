@@ -197,6 +197,7 @@ private slots:
     void frenchAndGermanWithTheirDictionaries_data();
     void frenchAndGermanWithTheirDictionaries();
     void wordsOfTheChosenLanguageInTextMarkedOtherwise();
+    void abbreviationsWithTheirFullStop();
     void splitSuggestionsAreNeverOffered_data();
     void splitSuggestionsAreNeverOffered();
     void correctionTakesTheCaseOfEachPlace_data();
@@ -1314,6 +1315,26 @@ void TestSpellCheckRun::wordsOfTheChosenLanguageInTextMarkedOtherwise()
     }
     QCOMPARE(left, (QStringList{u"The"_s, u"writer"_s, u"of"_s, u"these"_s, u"books"_s, u"was"_s, u"here"_s}));
     QVERIFY2(m_leftAlone.endsWith(u"7 correct in the chosen dictionary"_s), qPrintable(m_leftAlone));
+}
+
+void TestSpellCheckRun::abbreviationsWithTheirFullStop()
+{
+    // The dictionary lists the abbreviations with their stop, as German and English ones do.
+    useDictionary({"we", "met", "and", "etc.", "usw."});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    const QString text = u"We met, etc. and usw. We met etc and"_s;
+    frontEnd.documents = {makeDocument(u"abbreviations.docx"_s, {text})};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    // Only the one without its stop is suspect, and adding the stop is no correction: it would
+    // double the stops already there.
+    QCOMPARE(frontEnd.words.size(), 1);
+    QCOMPARE(frontEnd.words.constFirst().word, u"etc"_s);
+    QVERIFY(frontEnd.words.constFirst().suggestions.isEmpty());
+    QCOMPARE(bodyOf(m_outputs + u"/abbreviations.docx"_s), text);
 }
 
 void TestSpellCheckRun::splitSuggestionsAreNeverOffered_data()

@@ -37,6 +37,10 @@ private slots:
     void suggestionsAreCachedPerWord();
     void splitsWord_data();
     void splitsWord();
+    void isWordPart_data();
+    void isWordPart();
+    void addsFullStop_data();
+    void addsFullStop();
     void splitSuggestionsAreDropped_data();
     void splitSuggestionsAreDropped();
     void convertsTheDictionaryEncoding_data();
@@ -131,6 +135,42 @@ void TestSpeller::splitsWord()
     QFETCH(QString, suggestion);
     QFETCH(bool, splits);
     QCOMPARE(Speller::splitsWord(word, suggestion), splits);
+}
+
+void TestSpeller::isWordPart_data()
+{
+    QTest::addColumn<QString>("suggestion");
+    QTest::addColumn<bool>("part");
+    QTest::newRow("hyphen first") << QStringLiteral("-niveau") << true;
+    QTest::newRow("hyphen last") << QStringLiteral("Haus-") << true;
+    QTest::newRow("hyphen inside") << QStringLiteral("e-mail") << false;
+    QTest::newRow("a word") << QStringLiteral("Niveau") << false;
+}
+
+void TestSpeller::addsFullStop_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("suggestion");
+    QTest::addColumn<bool>("adds");
+    QTest::newRow("abbreviation") << QStringLiteral("bzw") << QStringLiteral("bzw.") << true;
+    QTest::newRow("letter case ignored") << QStringLiteral("Etc") << QStringLiteral("etc.") << true;
+    QTest::newRow("another word") << QStringLiteral("bzw") << QStringLiteral("bw.") << false;
+    QTest::newRow("no stop") << QStringLiteral("teh") << QStringLiteral("tea") << false;
+}
+
+void TestSpeller::addsFullStop()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, suggestion);
+    QFETCH(bool, adds);
+    QCOMPARE(Speller::addsFullStop(word, suggestion), adds);
+}
+
+void TestSpeller::isWordPart()
+{
+    QFETCH(QString, suggestion);
+    QFETCH(bool, part);
+    QCOMPARE(Speller::isWordPart(suggestion), part);
 }
 
 void TestSpeller::splitSuggestionsAreDropped_data()
