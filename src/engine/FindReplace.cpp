@@ -64,9 +64,12 @@ int width(char32_t code)
     return QChar::requiresSurrogates(code) ? 2 : 1;
 }
 
+// Besides the two usual ones, the characters typists use for an apostrophe: the acute and grave
+// accents (a German keyboard's "didn´t"), the modifier letter apostrophe and the left single quote.
 bool isApostrophe(char32_t code)
 {
-    return code == U'\'' || code == U'\u2019';
+    return code == U'\'' || code == U'\u2019' || code == U'\u00b4' || code == U'`' || code == U'\u02bc'
+        || code == U'\u2018';
 }
 
 // Whitespace ends a token; so do the paragraph, cell, line and page marks of a story's text.

@@ -27,7 +27,8 @@ inline bool isSoftHyphen(char32_t code)
 // the only kind of word that is looked up or replaced:
 // - neither neighbour is a letter (any script), a combining mark or a decimal digit: "wich" in
 //   "sandwich", "éwich" or "wich2" is part of something longer;
-// - neither neighbour is an apostrophe (' or U+2019) or a soft hyphen with a letter on its far side:
+// - neither neighbour is an apostrophe (', U+2019, or what stands in for one: U+00B4, `, U+02BC,
+//   U+2018) or a soft hyphen with a letter on its far side:
 //   the pieces of "don't", "O'Brien's", "rock'n'roll" and "re<soft hyphen>ceive" are no words;
 // - the token around it (up to whitespace, a paragraph, cell, line or page mark) holds no digit and
 //   no "@", "/", "\\" or "." followed by a letter: addresses, paths, file names and codes such as

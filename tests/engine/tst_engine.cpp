@@ -424,6 +424,8 @@ void EngineTest::standaloneWords_data()
     QTest::newRow("Arabic-Indic digit") << QStringLiteral("\u0661[teh]") << false;
     QTest::newRow("contraction, first piece") << QStringLiteral("[isn]'t") << false;
     QTest::newRow("contraction, last piece") << QStringLiteral("couldn\u2019[t]") << false;
+    QTest::newRow("contraction with an acute accent") << QStringLiteral("[didn]\u00b4t") << false;
+    QTest::newRow("contraction with a grave accent") << QStringLiteral("[didn]`t") << false;
     QTest::newRow("name with apostrophes") << QStringLiteral("O'[Brien]'s") << false;
     QTest::newRow("between two apostrophes") << QStringLiteral("rock'[n]'roll") << false;
     QTest::newRow("quoted") << QStringLiteral("'[teh]' \u2018x\u2019") << true;
