@@ -12,6 +12,16 @@
 //   lookup:  reading the marks and finding the dictionary of every word (LanguageLookup);
 //   loading: loading the French and German dictionaries, once per run.
 // The extra work of language lookup is engine + lookup, as a share of the run.
+//
+// Measured (RelWithDebInfo, 30 documents of 1,500 words, 3 runs each, 2 cores shared with other
+// busy processes, load average about 7):
+//   before: 4.4%, 4.5% (lookup 0.096 s, which also counted reading each document's text and marks
+//           again; without that, 2.7% and 2.9%, lookup 0.037-0.045 s): every word asked the
+//           dictionaries (a lock and a hash) for its span's language, and every change of mark
+//           between runs built a text key to find the mark's number;
+//   after:  0.4%, 0.5%, 1.4% (lookup 0.003-0.007 s); counted the old way, 1.8% to 2.6%. The verdict
+//           is kept while the words stay in one span and one kind of script, and marks are
+//           hashed as they are.
 
 #include "support/DocxFixture.h"
 
@@ -143,7 +153,7 @@ public:
     QString input(const QString &, const QString &, const QString &) override { return {}; }
     QString openFiles(const QString &, const QString &) override { return {}; }
     QString pickFolder(const QString &, const QString &) override { return {}; }
-    void openUrl(const QUrl &) override {}
+    bool openUrl(const QUrl &) override { return true; }
 };
 
 // Seconds to open and read every document, best of three; with marks also reads them.
@@ -205,12 +215,16 @@ int main(int argc, char **argv)
     const double engineMarked = openSeconds(marked, true);
     const double enginePlain = openSeconds(plain, false);
 
+    // Each document's text and marks are read as the run reads them (their cost is the engine's,
+    // above); the lookup is timed on its own.
+    std::vector<std::pair<QString, std::vector<engine::MarkedSpan>>> read;
+    for (const QString &path : std::as_const(marked))
+        read.emplace_back(word::ReadDocumentText(path), word::ReadDocumentMarks(path));
     QElapsedTimer lookupTimer;
     lookupTimer.start();
     qint64 looked = 0;
-    for (const QString &path : std::as_const(marked)) {
-        const QString text = word::ReadDocumentText(path);
-        word::LanguageLookup lookup(word::ReadDocumentMarks(path), *dictionaries);
+    for (const auto &[text, marks] : read) {
+        word::LanguageLookup lookup(marks, *dictionaries);
         const word::LetterRuns letters(text);
         qsizetype start = -1;
         for (qsizetype i = 0; i <= text.size();) {
@@ -225,7 +239,6 @@ int main(int argc, char **argv)
             i += width;
         }
     }
-    // The text comes from the document cache, as in the run; counting it here overstates the lookup.
     const double lookupSeconds = lookupTimer.nsecsElapsed() / 1e9;
 
     BenchFrontEnd frontEnd;

@@ -132,7 +132,7 @@ public:
     QString input(const QString &, const QString &, const QString &) override { return {}; }
     QString openFiles(const QString &, const QString &) override { return {}; }
     QString pickFolder(const QString &, const QString &) override { return {}; }
-    void openUrl(const QUrl &) override {}
+    bool openUrl(const QUrl &) override { return true; }
 };
 
 bool isAsciiLetter(QChar ch)

@@ -10,15 +10,18 @@ int TextMarks::intern(const TextMark &mark)
     // Neighbouring pieces nearly always share their mark.
     if (m_last > 0 && m_marks[size_t(m_last)] == mark)
         return m_last;
-    const QString key = QString::number(int(mark.noProof) * 2 + int(mark.complexScript)) + QLatin1Char('\n')
-        + mark.language + QLatin1Char('\n') + mark.asian + QLatin1Char('\n') + mark.complex;
-    const auto found = m_numbers.constFind(key);
+    const auto found = m_numbers.constFind(mark);
     if (found != m_numbers.cend())
         return m_last = *found;
     const int number = int(m_marks.size());
     m_marks.push_back(mark);
-    m_numbers.insert(key, number);
+    m_numbers.insert(mark, number);
     return m_last = number;
+}
+
+size_t qHash(const TextMark &mark, size_t seed)
+{
+    return qHashMulti(seed, mark.language, mark.asian, mark.complex, mark.complexScript, mark.noProof);
 }
 
 void TextMarks::setReplaceFilter(MarkFilter filter)
@@ -34,11 +37,7 @@ bool TextMarks::replaceable(int number, QStringView word) const
     return !m_filter || m_filter(applied.language);
 }
 
-namespace {
-
-enum class ScriptKind { Western, Asian, Complex };
-
-ScriptKind scriptKindOf(QStringView text)
+TextMark::Script TextMark::scriptOf(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t code = text.at(i).unicode();
@@ -53,7 +52,7 @@ ScriptKind scriptKindOf(QStringView text)
         case QChar::Script_Hangul:
         case QChar::Script_Bopomofo:
         case QChar::Script_Yi:
-            return ScriptKind::Asian;
+            return Script::Asian;
         case QChar::Script_Arabic:
         case QChar::Script_Hebrew:
         case QChar::Script_Syriac:
@@ -74,15 +73,14 @@ ScriptKind scriptKindOf(QStringView text)
         case QChar::Script_Sinhala:
         case QChar::Script_Tibetan:
         case QChar::Script_Myanmar:
-            return ScriptKind::Complex;
+            return Script::Complex;
         default:
-            return ScriptKind::Western;
+            return Script::Western;
         }
     }
-    return ScriptKind::Western;
+    return Script::Western;
 }
 
-} // namespace
 
 void ProofingProperties::inherit(const ProofingProperties &below)
 {
@@ -109,12 +107,11 @@ TextMark ProofingProperties::mark() const
     return mark;
 }
 
-TextMark::Applied TextMark::appliedTo(QStringView word) const
+TextMark::Applied TextMark::appliedTo(Script script) const
 {
-    ScriptKind kind = scriptKindOf(word);
     if (complexScript)
-        kind = ScriptKind::Complex;
-    const QString &tag = kind == ScriptKind::Asian ? asian : kind == ScriptKind::Complex ? complex : language;
+        script = Script::Complex;
+    const QString &tag = script == Script::Asian ? asian : script == Script::Complex ? complex : language;
     Applied applied;
     applied.noProof = noProof;
     if (tag.compare(QLatin1String("zxx"), Qt::CaseInsensitive) == 0

@@ -23,15 +23,20 @@ struct TextMark
     bool complexScript = false; // all of it counts as complex script (.docx w:rtl, w:cs)
     bool noProof = false;       // "do not check spelling or grammar"
 
-    // How the mark applies to a word: the language of the word's kind of script (judged by its first
-    // letter), and whether it is to be checked. A language "zxx" (no linguistic content) or "none"
-    // means "do not check".
+    // The kinds of script a mark names a language for.
+    enum class Script { Western, Asian, Complex };
+    // A word's kind of script, judged by its first letter.
+    static Script scriptOf(QStringView word);
+
+    // How the mark applies to a word: the language of the word's kind of script, and whether it is
+    // to be checked. A language "zxx" (no linguistic content) or "none" means "do not check".
     struct Applied
     {
         QString language;
         bool noProof = false;
     };
-    Applied appliedTo(QStringView word) const;
+    Applied appliedTo(QStringView word) const { return appliedTo(scriptOf(word)); }
+    Applied appliedTo(Script script) const;
 
     bool operator==(const TextMark &other) const
     {
@@ -40,6 +45,8 @@ struct TextMark
     }
     bool operator!=(const TextMark &other) const { return !(*this == other); }
 };
+
+size_t qHash(const TextMark &mark, size_t seed = 0);
 
 // A stretch of a story's text that carries one mark: the characters [start, start + length).
 struct MarkedSpan
@@ -71,7 +78,7 @@ public:
 
 private:
     std::vector<TextMark> m_marks;
-    QHash<QString, int> m_numbers; // key: every field of the mark
+    QHash<TextMark, int> m_numbers;
     MarkFilter m_filter;
     int m_last = 0; // the mark interned last
 };

@@ -12,15 +12,22 @@ LanguageLookup::Verdict LanguageLookup::at(qsizetype position, QStringView word)
 {
     while (m_next < m_spans.size() && m_spans[m_next].start + m_spans[m_next].length <= position)
         ++m_next;
-    engine::TextMark mark;
-    if (m_next < m_spans.size() && m_spans[m_next].start <= position)
-        mark = m_spans[m_next].mark;
-    const engine::TextMark::Applied applied = mark.appliedTo(word);
+    const bool marked = m_next < m_spans.size() && m_spans[m_next].start <= position;
+    const size_t span = marked ? m_next : m_spans.size();
+    const engine::TextMark::Script script = engine::TextMark::scriptOf(word);
+    if (m_last && m_last->span == span && m_last->script == script)
+        return m_last->verdict;
+    const engine::TextMark::Applied applied =
+        marked ? m_spans[span].mark.appliedTo(script) : engine::TextMark{}.appliedTo(script);
     Verdict verdict;
     verdict.language = applied.language;
     verdict.doNotCheck = applied.noProof;
-    if (!applied.noProof)
+    // Neighbouring spans often differ in what does not matter here (a language of another script).
+    if (m_last && m_last->verdict.language == verdict.language && m_last->verdict.doNotCheck == verdict.doNotCheck)
+        verdict.speller = m_last->verdict.speller;
+    else if (!applied.noProof)
         verdict.speller = m_dictionaries.forLanguage(applied.language);
+    m_last = Last{span, script, verdict};
     return verdict;
 }
 

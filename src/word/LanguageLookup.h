@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orv::word {
@@ -46,6 +47,16 @@ private:
     std::vector<engine::MarkedSpan> m_spans;
     const LanguageDictionaries &m_dictionaries;
     size_t m_next = 0; // the first span that may hold the next word
+    // The verdict last given, for the words that follow in the same span and kind of script: a span
+    // holds a sentence or more, and asking the dictionaries for each word would cost more than the
+    // rest of the lookup.
+    struct Last
+    {
+        size_t span = 0; // m_spans.size(): unmarked text
+        engine::TextMark::Script script = engine::TextMark::Script::Western;
+        Verdict verdict;
+    };
+    std::optional<Last> m_last;
 };
 
 } // namespace orv::word

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "word/Dictionaries.h"
 
+#include "word/LanguageDictionaries.h"
+#include "word/LanguageLookup.h"
+
 #include "word/Speller.h"
 
 #include <QDir>
@@ -41,6 +44,8 @@ private slots:
     void displayNames();
     void choosesTheStoredOrFallsBack_data();
     void choosesTheStoredOrFallsBack();
+    void lookupFollowsSpansAndScripts_data();
+    void lookupFollowsSpansAndScripts();
 };
 
 void TestDictionaries::findsDictionariesInDicpathFirst()
@@ -124,6 +129,65 @@ void TestDictionaries::choosesTheStoredOrFallsBack()
     const DictionaryChoice choice = ChooseDictionary(stored, dictionaries(installed));
     QCOMPARE(choice.code, code);
     QCOMPARE(choice.note, note);
+}
+
+using Spans = std::vector<orv::engine::MarkedSpan>;
+Q_DECLARE_METATYPE(Spans)
+
+void TestDictionaries::lookupFollowsSpansAndScripts_data()
+{
+    using orv::engine::TextMark;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Spans>("spans");
+    QTest::addColumn<QStringList>("verdicts"); // per word: chosen, fr (the fr_FR dictionary), skip, or none:LANGUAGE
+
+    const TextMark french{u"fr-FR"_s, {}, {}, false, false};
+    TextMark noProof;
+    noProof.noProof = true;
+    QTest::newRow("spans and the unmarked text between them")
+        << u"aaa bbb ccc ddd eee fff"_s << Spans{{4, 3, french}, {8, 3, noProof}, {16, 7, french}}
+        << QStringList{u"chosen"_s, u"fr"_s, u"skip"_s, u"chosen"_s, u"fr"_s, u"fr"_s};
+    const TextMark mixed{u"fr-FR"_s, {}, u"he-IL"_s, false, false};
+    QTest::newRow("each word's script in one span")
+        << u"aaa \u05E9\u05DC\u05D5\u05DD bbb \u05D0\u05D1 ccc"_s << Spans{{0, 20, mixed}}
+        << QStringList{u"fr"_s, u"none:he-IL"_s, u"fr"_s, u"none:he-IL"_s, u"fr"_s};
+    const TextMark unknown{u"xx-XX"_s, {}, {}, false, false};
+    const TextMark noLanguage{u"zxx"_s, {}, {}, false, false};
+    const TextMark unknownToo{u"xx-XX"_s, u"ja-JP"_s, {}, false, false}; // differs in another script only
+    QTest::newRow("languages without a dictionary and without language")
+        << u"aaa bbb ccc ddd eee"_s
+        << Spans{{0, 3, unknown}, {4, 3, noLanguage}, {8, 3, unknown}, {12, 3, unknownToo}, {16, 3, french}}
+        << QStringList{u"none:xx-XX"_s, u"skip"_s, u"none:xx-XX"_s, u"none:xx-XX"_s, u"fr"_s};
+}
+
+void TestDictionaries::lookupFollowsSpansAndScripts()
+{
+    QFETCH(QString, text);
+    QFETCH(Spans, spans);
+    QFETCH(QStringList, verdicts);
+    QTemporaryDir dir;
+    QVERIFY(copyDictionary(dir.path(), u"fr_FR"_s));
+    const auto chosen = Speller::fromFiles(QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.aff"),
+                                           QStringLiteral(ORVANITE_TEST_DATA "/dict/en_TEST.dic"));
+    const LanguageDictionaries languages(
+        chosen, {{u"fr_FR"_s, dir.filePath(u"fr_FR.aff"_s), dir.filePath(u"fr_FR.dic"_s)}});
+    const auto french = languages.forLanguage(u"fr-FR"_s);
+    QVERIFY(french && french != chosen);
+
+    LanguageLookup lookup(spans, languages);
+    QStringList seen;
+    qsizetype start = 0;
+    for (const QString &word : text.split(u' ')) {
+        const LanguageLookup::Verdict verdict = lookup.at(start, word);
+        start += word.size() + 1;
+        if (verdict.doNotCheck)
+            seen << (verdict.speller ? u"skip with a dictionary"_s : u"skip"_s);
+        else if (!verdict.speller)
+            seen << u"none:"_s + verdict.language;
+        else
+            seen << (verdict.speller == chosen ? u"chosen"_s : verdict.speller == french ? u"fr"_s : u"other"_s);
+    }
+    QCOMPARE(seen, verdicts);
 }
 
 QTEST_GUILESS_MAIN(TestDictionaries)
