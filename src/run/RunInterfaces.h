@@ -120,7 +120,7 @@ struct SuspectWordEvent
     Outcome outcome = Outcome::Ignored;
     QString correction;      // the correction as chosen, for Replaced, NotFound, Unchanged, ReplaceFailed
                              // and BoundSkipped
-    int places = 0;          // how many places the replace-all changed (main text, text boxes, header, footer)
+    int places = 0;          // how many places the replace-all changed, in every story
     int boundSkipped = 0;    // for BoundSkipped: the occurrences left alone
     QString reason;          // for LeftAlone: why
     bool automatic = false;  // chosen by the fuzzy score rather than by the user

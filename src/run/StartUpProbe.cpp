@@ -7,7 +7,7 @@
 
 namespace orv::run {
 
-void ProbeRunContext(const RunContext &context, void (*endProgram)())
+void ProbeRunContext(const RunContext &context, const std::function<void()> &endProgram)
 {
     if (context.speller())
         return;
@@ -15,7 +15,7 @@ void ProbeRunContext(const RunContext &context, void (*endProgram)())
     endProgram();
 }
 
-void TestWordInstance(void (*endProgram)())
+void TestWordInstance(const std::function<void()> &endProgram)
 {
     RunSetup setup = RunSetup::fromSettings();
     setup.userWords = false;

@@ -59,7 +59,7 @@ struct StartUp
         hooks.randomDraw = [this] { calls << QStringLiteral("draw"); return 1; };
         hooks.recordSampleList = [this](const QString &) { calls << QStringLiteral("samples"); };
         hooks.desktopFolder = [] { return Desktop; };
-        hooks.testWordInstance = [this](void (*)()) { calls << QStringLiteral("probe"); };
+        hooks.testWordInstance = [this](const std::function<void()> &) { calls << QStringLiteral("probe"); };
         form = std::make_unique<gui::Form1>(hooks);
     }
 
@@ -253,7 +253,7 @@ void TestForm1::startUpOrder()
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Form1")); // caption comes later
         core::SaveSetting(QStringLiteral("Snapshot"), QStringLiteral("x"));
     };
-    s.form->hooks().testWordInstance = [&](void (*)()) {
+    s.form->hooks().testWordInstance = [&](const std::function<void()> &) {
         s.calls << QStringLiteral("probe");
         // Everything else is done when the probe runs.
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Orvanite"));
@@ -468,7 +468,7 @@ void TestForm1::homePageOpensOnSeven()
 void TestForm1::wordProbeFailureShowsMessageAndEnds()
 {
     // The program's probe is the word processor's own, handed a way to end the program.
-    const auto *probe = gui::Form1::defaultHooks().testWordInstance.target<void (*)(void (*)())>();
+    const auto *probe = gui::Form1::defaultHooks().testWordInstance.target<void (*)(const std::function<void()> &)>();
     QVERIFY(probe && *probe == &run::TestWordInstance);
 
     const QString gap = QStringLiteral("\r\n\r\n");
@@ -486,7 +486,7 @@ void TestForm1::wordProbeFailureShowsMessageAndEnds()
 
     // A probe that fails the way the word processor's does: its message, then the end it was given.
     StartUp s;
-    s.form->hooks().testWordInstance = [](void (*endProgram)()) {
+    s.form->hooks().testWordInstance = [](const std::function<void()> &endProgram) {
         core::MsgBox(word::WordInstanceErrorText());
         endProgram();
     };

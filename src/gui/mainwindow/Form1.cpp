@@ -42,10 +42,6 @@ namespace orv::gui {
 namespace {
 const QString FormLoadLocation = QStringLiteral("in Trallivex2021/08/31.Form1.Form_Load ");
 const QString PushButton4Location = QStringLiteral("in Trallivex2021/08/31.Form1.PushButton4_Click ");
-
-// The form whose start-up is running the word processor probe, which ends the program through a
-// plain function pointer.
-Form1 *g_probingForm = nullptr;
 } // namespace
 
 Form1::Hooks Form1::defaultHooks()
@@ -71,11 +67,7 @@ Form1::Form1(Hooks hooks, QWidget *parent) : QWidget(parent), ui(std::make_uniqu
     connectHandlers();
 }
 
-Form1::~Form1()
-{
-    if (g_probingForm == this)
-        g_probingForm = nullptr;
-}
+Form1::~Form1() = default;
 
 void Form1::setUpControls()
 {
@@ -213,18 +205,7 @@ void Form1::formLoad()
     else
         trap.run(152, [&] { ui->Frame2->setEnabled(false); });
 
-    trap.run(154, [&] {
-        g_probingForm = this;
-        m_hooks.testWordInstance(&Form1::endProgramFromProbe);
-        g_probingForm = nullptr;
-    });
-    g_probingForm = nullptr;
-}
-
-void Form1::endProgramFromProbe()
-{
-    if (g_probingForm)
-        g_probingForm->endProgram();
+    trap.run(154, [&] { m_hooks.testWordInstance([this] { endProgram(); }); });
 }
 
 void Form1::endProgram()

@@ -29,9 +29,9 @@ class HandPointerFeedback;
 class WindowFrontEnd;
 
 // The main window. Start-up (formLoad) runs before the window is first shown; closing the window
-// ends the program: a run in progress stops at once and the event loop ends, so that the program
-// leaves through main (which writes the suggestion cache back). Every setting and every saved
-// document is already on disk by then (settings are written when they change, documents
+// ends the program: a run in progress stops at once (its suggestion cache is written back as it
+// ends) and the event loop ends, so that the program leaves through main. Every setting and every
+// saved document is already on disk by then (settings are written when they change, documents
 // atomically). The window owns the document list, the option controls and the progress bar.
 class Form1 : public QWidget, public core::PointerOwner
 {
@@ -45,7 +45,7 @@ public:
         std::function<int()> randomDraw;                         // 1..100 for the home page
         std::function<void(const QString &)> recordSampleList;  // records the samples (program folder)
         std::function<QString()> desktopFolder;                  // default of the output folder
-        std::function<void(void (*)())> testWordInstance;        // the start-up probe: a dictionary can be loaded
+        std::function<void(const std::function<void()> &endProgram)> testWordInstance; // the start-up probe: a dictionary can be loaded
     };
     static Hooks defaultHooks();
 
@@ -126,7 +126,6 @@ private:
     // Fills Combo1 with the installed dictionaries and selects the stored one, or the fallback
     // with a note in the status text.
     void loadDictionaryChoice();
-    static void endProgramFromProbe();
     // Ends the program: stops a run in progress where it is and ends the event loop.
     void endProgram();
 
