@@ -9,6 +9,15 @@
 # linear in a paragraph's length the ratio stays small however long the paragraph.
 #   cmake --build <build> --target orvanite-batch
 #   bench/bench_long_paragraph.sh BUILD_DIR [RUNS] [WORDS]
+#
+# Measured (RelWithDebInfo, 160,000 words, 2 cores shared with other busy processes, load average
+# about 7, so the CPU seconds are inflated too; the ratio is what counts):
+#   before: 7.63 (1 run: one 2.90 s, many 0.38 s CPU); each replacement looked through the whole
+#           run's text for doubled spaces although it already kept its spaces, and converted the
+#           whole text to UTF-8 checking every character for a surrogate;
+#   after:  3.53 (3 runs: one 2.79 s, many 0.79 s CPU). What is left grows with the paragraph on
+#           every replace-all: the whole-word search through the paragraph's text and the rewrite
+#           of the run's text node (its UTF-8 and pugixml's copy of it).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-3}

@@ -277,6 +277,27 @@ std::u16string unitsOfUtf8(const QByteArray &bytes)
     return units;
 }
 
+// Whether text holds a surrogate (paired or not), four code units at a time.
+bool hasSurrogate(QStringView text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 four;
+        std::memcpy(&four, units + i, sizeof four);
+        // A lane is zero where its unit is in D800-DFFF; then find any zero lane.
+        const quint64 lanes = (four & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL;
+        if ((lanes - 0x0001000100010001ULL) & ~lanes & 0x8000800080008000ULL)
+            return true;
+    }
+    for (; i < size; ++i) {
+        if ((units[i] & 0xF800) == 0xD800)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString nodeText(const char *value)
@@ -299,6 +320,10 @@ QString nodeText(const char *value)
 
 QByteArray nodeBytes(QStringView text)
 {
+    // Surrogates are rare in most text: a quick pass rules them out before the careful one that
+    // tells pairs from lone ones.
+    if (!hasSurrogate(text))
+        return text.toUtf8();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {

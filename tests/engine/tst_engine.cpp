@@ -1035,6 +1035,13 @@ void EngineTest::partsKeepWhatTheirCharactersMean_data()
         << utf16(false, false, u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><t>\xDC00x&#13;</t></r>")
         << utf16(false, false, u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><t>\xDC00x&#13;</t></r>")
         << QString::fromStdU16String(u"\xDC00x\r");
+    // Wherever the lone surrogate stands in a longer text.
+    QTest::newRow("lone surrogate after the first letters")
+        << utf16(true, true, u"<r><t>abcde\xDFFFxyz</t></r>") << utf16(true, true, u"<r><t>abcde\xDFFFxyz</t></r>")
+        << QString::fromStdU16String(u"abcde\xDFFFxyz");
+    QTest::newRow("lone surrogate near the end")
+        << utf16(true, true, u"<r><t>abcdefgh\xDBFF</t></r>") << utf16(true, true, u"<r><t>abcdefgh\xDBFF</t></r>")
+        << QString::fromStdU16String(u"abcdefgh\xDBFF");
 }
 
 void EngineTest::partsKeepWhatTheirCharactersMean()

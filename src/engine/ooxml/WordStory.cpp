@@ -7,6 +7,7 @@
 #include "engine/ooxml/StoryBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv::engine::ooxml {
 
@@ -190,12 +191,15 @@ void WordStory::tidy(CharMap &map, int piece)
     const CharMap::Piece &changed = map.piece(piece);
     pugi::xml_node textElement = changed.node.parent();
     if (!changed.text.isEmpty()) {
-        if (needsSpacePreserved(changed.text) && WordNames::is(textElement, m_names.t)) {
-            pugi::xml_attribute space = textElement.attribute("xml:space");
-            if (!space)
-                space = textElement.append_attribute("xml:space");
-            space.set_value("preserve");
-        }
+        if (!WordNames::is(textElement, m_names.t))
+            return;
+        pugi::xml_attribute space = textElement.attribute("xml:space");
+        // Spaces already kept as written: no need to look through what may be a long text again.
+        if (std::strcmp(space.value(), "preserve") == 0 || !needsSpacePreserved(changed.text))
+            return;
+        if (!space)
+            space = textElement.append_attribute("xml:space");
+        space.set_value("preserve");
         return;
     }
     // A text element of a run that lost all its text goes, and so does the run when nothing but its
