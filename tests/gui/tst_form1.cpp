@@ -694,7 +694,11 @@ void TestForm1::closingDuringARunAbandonsIt()
         const QStringList folders = QDir(temp.path()).entryList({QStringLiteral("orvanite-*")}, QDir::Dirs);
         for (const QString &folder : folders) {
             const QStringList copies = QDir(temp.filePath(folder)).entryList(QDir::Files);
-            if (!copies.isEmpty() && s.form->progressText().startsWith(QStringLiteral("Fuzzy"))) {
+            // Any yield while its words are looked up or chosen among: the run yields every few
+            // milliseconds, and which of the two steps it is in then depends on the machine's speed.
+            const QString status = s.form->progressText();
+            if (!copies.isEmpty()
+                && (status.startsWith(QStringLiteral("Checking spelling")) || status.startsWith(QStringLiteral("Fuzzy")))) {
                 copiesSeen = copies;
                 closer.stop();
                 s.form->close();
