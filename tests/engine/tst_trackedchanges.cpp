@@ -567,8 +567,15 @@ void TrackedChangesTest::offLeavesOutputUnchanged()
         QVERIFY(file.open(QIODevice::ReadOnly));
         outputs[i] = file.readAll();
     }
-    QCOMPARE(outputs[1], outputs[0]);
-    QVERIFY(!outputs[0].contains(revisionMarkup));
+    // The same entries in the same order with the same bytes; the packages' time stamps may differ
+    // by the two seconds of the zip format's clock between the two saves.
+    const ZipPackage first(outputs[0], QStringLiteral("first"));
+    const ZipPackage second(outputs[1], QStringLiteral("second"));
+    QCOMPARE(second.entryNames(), first.entryNames());
+    for (const QString &name : first.entryNames()) {
+        QCOMPARE(second.read(name), first.read(name));
+        QVERIFY2(!first.read(name).contains(revisionMarkup), qPrintable(name));
+    }
 }
 
 void TrackedChangesTest::refusedByFormatsWithoutRevisions()
