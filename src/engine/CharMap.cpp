@@ -134,7 +134,7 @@ std::vector<int> CharMap::replace(int start, int length, const QString &replacem
     for (const Share &share : parts) {
         Piece &piece = m_pieces[size_t(share.piece)];
         piece.text.replace(share.from, share.to - share.from, share.piece == first ? replacement : QString());
-        piece.node.set_value(nodeBytes(piece.text).constData());
+        m_unwritten.push_back(share.piece);
         changed.push_back(share.piece);
     }
     m_text.replace(start, length, replacement);
@@ -147,6 +147,18 @@ std::vector<int> CharMap::replace(int start, int length, const QString &replacem
         position += int(m_pieces[p].text.size());
     }
     return changed;
+}
+
+void CharMap::writeBack()
+{
+    std::sort(m_unwritten.begin(), m_unwritten.end());
+    m_unwritten.erase(std::unique(m_unwritten.begin(), m_unwritten.end()), m_unwritten.end());
+    for (const int index : m_unwritten) {
+        Piece &piece = m_pieces[size_t(index)];
+        if (piece.node) // a piece whose node the format removed is empty
+            piece.node.set_value(nodeBytes(piece.text).constData());
+    }
+    m_unwritten.clear();
 }
 
 void CharMap::detach(int piece)

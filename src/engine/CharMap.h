@@ -66,10 +66,16 @@ public:
 
     // Replaces the characters [start, start + length), which must be editable, by replacement. The
     // replacement goes into the piece of the first character (so it keeps that piece's formatting);
-    // every other piece the range touches loses only its share. Text nodes are updated at once.
-    // Returns the changed pieces in order. Ranges edited one after another must go from the end of the
-    // paragraph towards its start, so that the positions of the others stay valid.
+    // every other piece the range touches loses only its share. Returns the changed pieces in order.
+    // Ranges edited one after another must go from the end of the paragraph towards its start, so
+    // that the positions of the others stay valid.
+    // The text nodes keep their old value until writeBack(): a paragraph of one long run corrected
+    // in many places writes that run's text once instead of once per correction. Whoever reads or
+    // saves the XML of an edited paragraph calls writeBack() first.
     std::vector<int> replace(int start, int length, const QString &replacement);
+    // Writes the text of each piece that replace() changed into its text node.
+    void writeBack();
+    bool hasUnwritten() const { return !m_unwritten.empty(); }
 
     // Forgets the node of a piece that the format removed; the piece must be empty.
     void detach(int piece);
@@ -87,6 +93,8 @@ private:
     // the characters, so many edits of one long paragraph stay cheap.
     mutable std::vector<int> m_pieceStart;
     mutable bool m_indexValid = false;
+    // Pieces whose text node still holds what it held before replace(); a piece may be listed twice.
+    std::vector<int> m_unwritten;
 };
 
 } // namespace orv::engine

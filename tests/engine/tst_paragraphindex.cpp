@@ -161,6 +161,7 @@ void TestParagraphIndex::manyEditsOfOneParagraphOfManyPieces()
         QCOMPARE(replaceAllInMap(map, find, replacement, {}), editable);
         QCOMPARE(map.text(), plain);
         QCOMPARE(map.foldedText(), foldCase(plain));
+        map.writeBack();
         QCOMPARE(nodesText(), plain);
         for (int position = 0, piece = 0; position < map.size(); ++position) {
             while (position >= map.pieceStart(piece) + int(map.piece(piece).text.size()))

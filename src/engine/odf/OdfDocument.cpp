@@ -467,8 +467,23 @@ void OdfDocument::setRevision(std::optional<Revision> revision)
     m_revisions.revision = std::move(revision);
 }
 
+void OdfDocument::writeBackStories()
+{
+    if (m_main)
+        m_main->writeBack();
+    if (m_textBoxes) {
+        for (const auto &story : *m_textBoxes)
+            story->writeBack();
+    }
+    for (const auto &[element, story] : m_pageStories)
+        story->writeBack();
+    for (const auto &story : m_notes)
+        story->writeBack();
+}
+
 void OdfDocument::saveAs(const core::SaveTarget &target, Compression compression)
 {
+    writeBackStories();
     if (!m_package) {
         writeFileAtomically(target, m_content.xml->serialized(), durabilityOf(compression));
         m_modified = false;

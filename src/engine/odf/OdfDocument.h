@@ -57,6 +57,8 @@ private:
     std::function<void()> markChanged(Part &part);
     pugi::xml_node officeText() const;
     void loadHeaderAndFooter();
+    // Every story's replacements into the XML, before the parts are written.
+    void writeBackStories();
     // The story of a header or footer element, made once for every caller.
     OdfStory *pageStory(pugi::xml_node element, Part &part);
     struct NoteBodies

@@ -60,8 +60,17 @@ int OdfStory::replaceAll(const QString &find, const QString &replacement)
     return count;
 }
 
+void OdfStory::writeBack()
+{
+    for (CharMap &map : m_paragraphs)
+        map.writeBack();
+}
+
 int OdfStory::recordAll(const QString &find, const QString &replacement)
 {
+    // Recording moves text into the deletion records and reads paragraphs again from the XML: it
+    // must hold every earlier edit.
+    writeBack();
     if (!m_inserted) {
         m_inserted.emplace();
         m_inserted->collect(m_names, m_holder, m_container);

@@ -31,6 +31,10 @@ public:
     int skippedInInsertions() const override { return m_skippedInInsertions; }
     int skippedInFields() const override { return m_skippedInFields; }
 
+    // Writes the replacements' text into the XML (see CharMap::writeBack): before the document is
+    // saved, and before anything reads the story's XML.
+    void writeBack();
+
 private:
     void tidy(CharMap &map, int piece);
     int recordAll(const QString &find, const QString &replacement);

@@ -429,8 +429,21 @@ void WordDocument::setRevision(std::optional<Revision> revision)
     m_ids.revision = std::move(revision);
 }
 
+void WordDocument::writeBackStories()
+{
+    if (m_main)
+        m_main->writeBack();
+    for (const auto &story : m_textBoxes)
+        story->writeBack();
+    for (const auto &story : m_notes)
+        story->writeBack();
+    for (const auto &[entry, story] : m_partStories)
+        story->writeBack();
+}
+
 void WordDocument::saveAs(const core::SaveTarget &target, Compression compression)
 {
+    writeBackStories();
     std::map<QString, QByteArray> replacements;
     for (const auto &part : m_parts) {
         if (part->changed)

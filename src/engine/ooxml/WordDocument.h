@@ -52,6 +52,8 @@ private:
     const QString &documentName() const;
     Part &loadPart(const QString &partName);
     void loadLanguages();
+    // Every story's replacements into the XML, before the parts are written.
+    void writeBackStories();
     // The ids of the footnotes and of the endnotes the main part refers to, each in the order of
     // its first reference.
     class NoteReferences

@@ -125,16 +125,28 @@ int WordStory::replaceAll(const QString &find, const QString &replacement)
                 m_changed();
         }
     }
-    // Word refills a bound control from its node: the node takes the corrected text.
+    // Word refills a bound control from its node: the node takes the corrected text, read from the XML.
+    if (!m_changedControls.empty())
+        writeBack();
     for (const pugi::xml_node sdt : m_changedControls)
         m_bindings->textChanged(sdt, m_names);
     m_changedControls.clear();
     return total;
 }
 
+void WordStory::writeBack()
+{
+    for (std::vector<CharMap> &maps : m_copies) {
+        for (CharMap &map : maps)
+            map.writeBack();
+    }
+}
+
 int WordStory::recordAll(std::vector<CharMap> &maps, ParagraphIndex &index, const QString &find,
                          const QString &replacement)
 {
+    // Recording splits runs and reads paragraphs again from the XML: it must hold every earlier edit.
+    writeBack();
     TrackedReplacer replacer(m_names, m_ids);
     const bool counted = &maps == &m_copies.front(); // the other copies hold the same text
     int total = 0;

@@ -37,6 +37,9 @@ public:
     int skippedInFields() const override { return m_skippedInFields; }
 
     int copyCount() const { return int(m_copies.size()); }
+    // Writes the replacements' text into the XML (see CharMap::writeBack): before the document is
+    // saved, and before anything reads the story's XML.
+    void writeBack();
 
 private:
     void tidy(CharMap &map, int piece);
