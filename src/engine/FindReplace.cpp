@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FindReplace.h"
 
+#include <algorithm>
+
 namespace orv::engine {
 
 bool isWordLetter(QChar c)
@@ -132,17 +134,22 @@ bool StandaloneWords::tokenIsProse(qsizetype start, qsizetype end) const
 
 namespace {
 
-// The matches of needle (folded) in text, whose folded form is haystack, that are words on their own.
-std::vector<TextMatch> wholeWordMatches(const QString &text, const QString &haystack, const QString &needle)
+// The matches of needle (folded) in text, whose folded form is haystack, that are words on their own
+// and lie within range.
+std::vector<TextMatch> wholeWordMatches(const QString &text, const QString &haystack, const QString &needle,
+                                        TextRange range = {})
 {
     std::vector<TextMatch> matches;
     const qsizetype length = needle.size();
-    if (length == 0 || haystack.size() < length)
+    const qsizetype end = std::min<qsizetype>(range.end, haystack.size());
+    qsizetype from = std::max(range.start, 0);
+    if (length == 0 || end - from < length)
         return matches;
+    // Neighbours are judged on the whole text, the search looks within range only.
+    const QStringView within = QStringView(haystack).first(end);
     const StandaloneWords words(text);
-    qsizetype from = 0;
     while (true) {
-        const qsizetype at = haystack.indexOf(needle, from);
+        const qsizetype at = within.indexOf(needle, from);
         if (at < 0)
             break;
         if (!words.isOnItsOwn(at, length)) {
@@ -195,15 +202,15 @@ QString adjustCase(const QString &matched, const QString &replacement)
     return replacement;
 }
 
-std::vector<TextMatch> wholeWordsInMap(const CharMap &map, const QString &find)
+std::vector<TextMatch> wholeWordsInMap(const CharMap &map, const QString &find, TextRange range)
 {
-    return wholeWordMatches(map.text(), map.foldedText(), foldCase(find));
+    return wholeWordMatches(map.text(), map.foldedText(), foldCase(find), range);
 }
 
 int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged,
-                    const TextMarks *marks)
+                    const TextMarks *marks, TextRange range)
 {
-    const std::vector<TextMatch> matches = wholeWordsInMap(map, find);
+    const std::vector<TextMatch> matches = wholeWordsInMap(map, find, range);
     int count = 0;
     // From the last match to the first, so the earlier positions stay where they were found.
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // Find and replace as every format of the engine does it, on character maps (see CharMap.h).
@@ -60,6 +61,13 @@ struct TextMatch
     int length = 0;
 };
 
+// The characters [start, end) of a text; by default all of it.
+struct TextRange
+{
+    int start = 0;
+    int end = std::numeric_limits<int>::max();
+};
+
 // The matches of find in text that are words on their own (see StandaloneWords), letter case
 // ignored, in order and not overlapping.
 std::vector<TextMatch> findWholeWords(const QString &text, const QString &find);
@@ -69,8 +77,9 @@ std::vector<TextMatch> findWholeWords(const QString &text, const QString &find);
 // capital gives the replacement with a capital first letter; otherwise the replacement as given.
 QString adjustCase(const QString &matched, const QString &replacement);
 
-// The matches of find in the map that are words on their own, judged on the map's own text, in order.
-std::vector<TextMatch> wholeWordsInMap(const CharMap &map, const QString &find);
+// The matches of find in the map that are words on their own, judged on the map's own text, in order;
+// only those that lie within range.
+std::vector<TextMatch> wholeWordsInMap(const CharMap &map, const QString &find, TextRange range = {});
 
 // Called for each piece a replacement changed, so the format can tidy its markup (drop an element
 // left empty, mark kept spaces); it calls map.detach(piece) when it removes the piece's node.
@@ -79,8 +88,9 @@ using PieceChanged = std::function<void(CharMap &map, int piece)>;
 // Replaces every match of find in the map that is a word on its own (judged on the map's own text)
 // by replacement, case adjusted. A match that
 // touches a fixed piece (a tab, a break, a mark) is left alone. Returns the number of replacements.
-// With marks, a match in text that marks does not let a replace-all change is left alone too.
+// With marks, a match in text that marks does not let a replace-all change is left alone too. Only
+// matches that lie within range are replaced.
 int replaceAllInMap(CharMap &map, const QString &find, const QString &replacement, const PieceChanged &pieceChanged,
-                    const TextMarks *marks = nullptr);
+                    const TextMarks *marks = nullptr, TextRange range = {});
 
 } // namespace orv::engine

@@ -59,6 +59,8 @@ private slots:
     void listsEveryParagraphThatHoldsTheWord();
     void followsReplacements();
     void manyEditsOfOneParagraphOfManyPieces();
+    void longParagraphSearchedWhereTheWordIs();
+    void longParagraphFollowsEveryReplacement();
 };
 
 void TestParagraphIndex::listsEveryParagraphThatHoldsTheWord_data()
@@ -168,6 +170,72 @@ void TestParagraphIndex::manyEditsOfOneParagraphOfManyPieces()
                 ++piece;
             QCOMPARE(map.pieceAt(position), piece);
         }
+    }
+}
+
+namespace {
+
+// A paragraph of some 60,000 characters: the words of vocabulary in turn, with spaces, commas,
+// apostrophes, tabs-free punctuation and accented words between them, so that the index cuts it in
+// many places and words sit on both sides of every cut.
+QString longText()
+{
+    const QStringList vocabulary = {QStringLiteral("teh"),    QStringLiteral("Wich"),   QStringLiteral("recieve"),
+                                    QStringLiteral("Grösse"), QStringLiteral("don't"),  QStringLiteral("cat,"),
+                                    QStringLiteral("TEH."),   QStringLiteral("alot"),   QStringLiteral("naïve"),
+                                    QStringLiteral("(wich)"), QStringLiteral("dog"),    QStringLiteral("x2teh")};
+    QString text;
+    for (int i = 0; text.size() < 60000; ++i)
+        text += vocabulary.at(i % vocabulary.size()) + (i % 13 == 0 ? QStringLiteral("  ") : QStringLiteral(" "));
+    return text;
+}
+
+} // namespace
+
+void TestParagraphIndex::longParagraphSearchedWhereTheWordIs()
+{
+    QString text = longText();
+    text.insert(31000, QStringLiteral(" zyzzyva "));
+    Paragraphs paragraphs({QStringLiteral("short"), text});
+    ParagraphIndex index;
+    const std::vector<ParagraphIndex::Range> ranges = index.ranges(paragraphs.maps, QStringLiteral("zyzzyva"));
+    QCOMPARE(int(ranges.size()), 1);
+    QCOMPARE(ranges.front().paragraph, 1);
+    QVERIFY(ranges.front().start <= 31001 && ranges.front().end >= 31008);
+    QVERIFY(ranges.front().end - ranges.front().start < text.size() / 4);
+}
+
+void TestParagraphIndex::longParagraphFollowsEveryReplacement()
+{
+    // One replace-all after another in a paragraph the index cuts into stretches: longer and shorter
+    // corrections move the cuts after them, a correction with a space in it, words with letters
+    // outside A-Z and words with an apostrophe (searched in the whole paragraph). Each step finds
+    // and changes exactly what the same replacements on the plain text do.
+    Paragraphs paragraphs({QStringLiteral("teh first"), longText(), QStringLiteral("last wich")});
+    std::vector<QString> plain;
+    for (const CharMap &map : paragraphs.maps)
+        plain.push_back(map.text());
+    ParagraphIndex index;
+    const std::vector<std::pair<QString, QString>> steps = {
+        {QStringLiteral("teh"), QStringLiteral("the")},         {QStringLiteral("wich"), QStringLiteral("which")},
+        {QStringLiteral("recieve"), QStringLiteral("get")},     {QStringLiteral("alot"), QStringLiteral("a lot")},
+        {QStringLiteral("grösse"), QStringLiteral("Größe")},    {QStringLiteral("which"), QStringLiteral("w")},
+        {QStringLiteral("don't"), QStringLiteral("do not")},    {QStringLiteral("lot"), QStringLiteral("heap")},
+        {QStringLiteral("größe"), QStringLiteral("size")},      {QStringLiteral("the"), QStringLiteral("thee")},
+        {QStringLiteral("naïve"), QStringLiteral("naive")},     {QStringLiteral("dog"), QStringLiteral("hound")},
+        {QStringLiteral("not"), QStringLiteral("nott")},        {QStringLiteral("thee"), QStringLiteral("t")}};
+    for (const auto &[find, replacement] : steps) {
+        int expected = 0;
+        for (QString &text : plain) {
+            const std::vector<TextMatch> matches = findWholeWords(text, find);
+            for (auto it = matches.rbegin(); it != matches.rend(); ++it)
+                text.replace(it->start, it->length, adjustCase(text.mid(it->start, it->length), replacement));
+            expected += int(matches.size());
+        }
+        QVERIFY2(expected > 0, qPrintable(find));
+        QCOMPARE(replaceAllInParagraphs(paragraphs.maps, index, find, replacement, {}), expected);
+        for (size_t p = 0; p < plain.size(); ++p)
+            QCOMPARE(paragraphs.maps[p].text(), plain[p]);
     }
 }
 
