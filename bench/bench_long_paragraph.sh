@@ -10,14 +10,22 @@
 #   cmake --build <build> --target orvanite-batch
 #   bench/bench_long_paragraph.sh BUILD_DIR [RUNS] [WORDS]
 #
-# Measured (RelWithDebInfo, 160,000 words, 2 cores shared with other busy processes, load average
-# about 7, so the CPU seconds are inflated too; the ratio is what counts):
-#   before: 7.63 (1 run: one 2.90 s, many 0.38 s CPU); each replacement looked through the whole
-#           run's text for doubled spaces although it already kept its spaces, and converted the
-#           whole text to UTF-8 checking every character for a surrogate;
-#   after:  3.53 (3 runs: one 2.79 s, many 0.79 s CPU). What is left grows with the paragraph on
-#           every replace-all: the whole-word search through the paragraph's text and the rewrite
-#           of the run's text node (its UTF-8 and pugixml's copy of it).
+# Measured (RelWithDebInfo, 160,000 words; the ratio is what counts):
+#   first:  19.6; 7.63 after other speed work (1 run: one 2.90 s, many 0.38 s CPU, load about 7):
+#           each replacement looked through the whole run's text for doubled spaces and converted
+#           the whole text to UTF-8 checking every character for a surrogate;
+#   then:   3.53 (3 runs, load 4-7: one 2.79 s, many 0.79 s CPU), 3.74 on an idle machine (one
+#           3.07 s, many 0.82 s): every replace-all searched the whole paragraph, and every
+#           replacement rewrote the run's text node;
+#   now:    1.12 (3 runs, idle: one 0.83 s, many 0.74 s). A replacement's text node is written once
+#           before the save (2.70 with that alone), and the paragraph index cuts a long paragraph
+#           into stretches of a few thousand characters, so a replace-all searches only the
+#           stretches that hold the word.
+#   1,200,000 words (1 run, idle): 2.94 (one 13.10 s, many 4.45 s). What still grows with the
+#           paragraph is moving the text after a correction that changes a word's length (the
+#           paragraph's text, its case-folded copy and the run's text), a memmove per correction.
+# With --track-changes (not measured here) each replace-all still reads the changed paragraph again
+# from the XML: 160,000 words took 5.58 s in one paragraph and 0.87 s in 8,000 (1 run each).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-3}
