@@ -75,7 +75,6 @@ public:
     std::vector<int> replace(int start, int length, const QString &replacement);
     // Writes the text of each piece that replace() changed into its text node.
     void writeBack();
-    bool hasUnwritten() const { return !m_unwritten.empty(); }
 
     // Forgets the node of a piece that the format removed; the piece must be empty.
     void detach(int piece);
