@@ -84,6 +84,24 @@ bool LooksLikeName(const QString &word, bool sentenceStart)
     return word.front().isUpper() && !sentenceStart;
 }
 
+void CapitalisedWords::add(const QString &text)
+{
+    // Runs of letters and the marks that go with them, as the scan cuts words; a word starting with
+    // a capital counts unless it opens a sentence.
+    const qsizetype n = text.size();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool inWord = i < n && (text.at(i).isLetter() || text.at(i).isMark());
+        if (inWord && start < 0)
+            start = i;
+        if (inWord || start < 0)
+            continue;
+        if (text.at(start).isUpper() && !StartsSentence(text, start))
+            m_words.insert(text.mid(start, i - start));
+        start = -1;
+    }
+}
+
 int AutomaticChoice::editsAllowed(const QString &word)
 {
     return word.size() <= 4 ? 1 : 2;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +11,9 @@
 // when all of these hold, else it is left as it is with the reason:
 // - it has at least one suggestion (the speller's list, without the ones that merely split it);
 // - it is not a name: no capital letter after its first, and no capital first letter unless the
-//   word starts a sentence (a capitalised word at a sentence start is corrected in its lower-case
-//   form, and the replace-all gives the correction its capital back);
+//   word starts a sentence and the document never writes it with its capital inside a sentence (a
+//   capitalised word at a sentence start is corrected in its lower-case form, and the replace-all
+//   gives the correction its capital back);
 // - the best suggestion by the fuzzy score (the first offered of equal scores) is within 2 edits
 //   of the word, within 1 for words of 4 letters or fewer;
 // - no other suggestion shares the best score, unless one of them is the speller's first.
@@ -33,6 +35,21 @@ bool StartsSentence(const QString &text, qsizetype start);
 // Whether the word is taken for a name: a capital letter after its first ("OpenDocument", "NASA"),
 // or a capital first letter away from a sentence start ("Zillow" inside a sentence).
 bool LooksLikeName(const QString &word, bool sentenceStart);
+
+// The capitalised words a document writes away from a sentence start ("Brody" in "as Brody et al.
+// found"). A word written so inside a sentence is a name (or, in German, a noun) there, and so at a
+// sentence start too: "8. Brody JG" in a list of references is not to become "Broody", and the
+// replace-all of a correction would change it inside the sentences as well.
+class CapitalisedWords
+{
+public:
+    // Adds the words of one story's text (as engine::Story::text gives it).
+    void add(const QString &text);
+    bool contains(const QString &word) const { return m_words.contains(word); }
+
+private:
+    QSet<QString> m_words;
+};
 
 class AutomaticChoice
 {

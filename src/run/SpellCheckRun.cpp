@@ -24,7 +24,9 @@
 #include "word/WordRules.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -143,6 +145,9 @@ private:
     void replace(SuspectWordEvent &event, int line, const QString &strWord, const QString &replacement);
     // Tells the words this document left out, once.
     void tellLeftOut();
+    // Whether the document writes word, capitalised, inside a sentence somewhere (see
+    // correction::CapitalisedWords); its words are gathered at the first question.
+    bool writtenCapitalisedInSentence(const QString &word);
     // The dictionary of the word being checked: its language's, else the run's own.
     const word::Speller *spellerOfWord() const
     {
@@ -173,6 +178,8 @@ private:
     std::shared_ptr<const word::Speller> m_speller; // the dictionary of the word being checked
     QString m_language;                               // and its name
     word::LeftOutWords m_leftOut;                     // of the document being checked
+    const QList<word::StoryText> *m_stories = nullptr; // and its stories, while it is checked
+    std::optional<correction::CapitalisedWords> m_capitalised;
 };
 
 SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
@@ -199,6 +206,12 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
         return Outcome::Unreadable;
     m_fileName = fileName;
     m_leftOut = {};
+    m_stories = &stories;
+    m_capitalised.reset();
+    const auto forget = qScopeGuard([this] {
+        m_stories = nullptr;
+        m_capitalised.reset();
+    });
 
     // Every story in turn: the main text, text boxes, notes, then headers and footers. Each one's
     // language marks say which dictionary checks each of its words.
@@ -273,6 +286,18 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkStory(const QString &strT
     return Outcome::Checked;
 }
 
+bool SpellCheckRun::Scan::writtenCapitalisedInSentence(const QString &word)
+{
+    if (!m_capitalised) {
+        m_capitalised.emplace();
+        if (m_stories) {
+            for (const word::StoryText &story : *m_stories)
+                m_capitalised->add(story.text);
+        }
+    }
+    return m_capitalised->contains(word);
+}
+
 void SpellCheckRun::Scan::tellLeftOut()
 {
     if (m_leftOut.isEmpty())
@@ -303,6 +328,11 @@ bool SpellCheckRun::Scan::checkWord(const QString &strWord, qsizetype wordStart,
         // the stop follows it in the text.
         const qsizetype end = wordStart + lengthInText;
         if (end < m_text.size() && m_text.at(end) == u'.' && speller->isCorrect(strWord + u'.'))
+            return false;
+        // Half of a word broken at a line's end ("concentra- tions" in text copied from a typeset
+        // page) is right when the two halves make a word.
+        const QStringList whole = word::WordsAcrossHyphen(m_text, wordStart, lengthInText);
+        if (std::any_of(whole.cbegin(), whole.cend(), [speller](const QString &w) { return speller->isCorrect(w); }))
             return false;
         word::CheckSpelling(*speller, strWord, colWords);
         return true;
@@ -415,7 +445,8 @@ void SpellCheckRun::Scan::chooseAutomatically(SuspectWordEvent &event, const QSt
         notify(event);
     };
     const bool sentenceStart = correction::StartsSentence(m_text, wordStart);
-    if (correction::LooksLikeName(strWord, sentenceStart)) {
+    if (correction::LooksLikeName(strWord, sentenceStart)
+        || (sentenceStart && strWord.front().isUpper() && writtenCapitalisedInSentence(strWord))) {
         leave(AutomaticChoice::Left::Name);
         return;
     }

@@ -243,7 +243,18 @@ bool Speller::isCorrect(const QString &word) const
     const auto encoded = m_codec->encode(word);
     if (encoded && spell(*encoded))
         return true;
-    return correctWithoutAccents(word);
+    return correctInAnotherForm(word);
+}
+
+bool Speller::correctInAnotherForm(const QString &word) const
+{
+    if (correctWithoutAccents(word))
+        return true;
+    const QString compatible = word.normalized(QString::NormalizationForm_KC);
+    if (compatible == word)
+        return false;
+    const auto encoded = m_codec->encode(compatible);
+    return (encoded && spell(*encoded)) || correctWithoutAccents(compatible);
 }
 
 bool Speller::correctWithoutAccents(const QString &word) const
@@ -266,7 +277,7 @@ QStringList Speller::suggestions(const QString &word) const
     QStringList result;
     if (const auto encoded = m_codec->encode(word)) {
         // suggest() offers alternatives even for a correct word; a correct word has none here.
-        if (!spell(*encoded) && !correctWithoutAccents(word)) {
+        if (!spell(*encoded) && !correctInAnotherForm(word)) {
             // The cache holds Hunspell's own list; the split-word filter applies after it.
             const QStringList hunspell = hunspellSuggestions(word, *encoded);
             result.reserve(hunspell.size());

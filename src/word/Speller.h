@@ -79,7 +79,10 @@ public:
 
     // Whether the dictionary knows the word, or the word without its accents (see WithoutAccents):
     // English dictionaries list "cafe" and "Zurich", and a writer who spells them "café" and "Zürich"
-    // is right. A word that cannot be written in the dictionary's encoding is not in it.
+    // is right. So is one whose text holds ligatures ("ﬁrst", "ﬂow", as text copied from a typeset
+    // page does) or accents typed as separate marks: the word is also looked up in its
+    // compatibility form (Unicode NFKC), where they are plain letters. A word that cannot be
+    // written in the dictionary's encoding is not in it.
     bool isCorrect(const QString &word) const;
 
     // Hunspell's suggestions for a misspelt word, in Hunspell's order, without the ones that only
@@ -119,6 +122,9 @@ private:
     Speller(QString language, QString affPath, QString dicPath, QStringList addedWords = {});
 
     bool spell(const std::string &encoded) const;
+    // Whether the dictionary knows the word in another form: without its accents, or in its
+    // compatibility form (with or without accents).
+    bool correctInAnotherForm(const QString &word) const;
     bool correctWithoutAccents(const QString &word) const;
     // Hunspell's own list for a misspelt word: from the suggestion cache, or from suggest().
     QStringList hunspellSuggestions(const QString &word, const std::string &encoded) const;

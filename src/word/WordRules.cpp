@@ -31,6 +31,68 @@ bool LetterRuns::continuesRun(qsizetype position, bool inRun, qsizetype &width) 
     return QChar::isLetter(code) || (inRun && isMark(code));
 }
 
+namespace {
+
+bool isHyphen(QChar c)
+{
+    return c == u'-' || c == u'\u2010';
+}
+
+// A space, or a line or paragraph end; not a table cell's end. At most a few of them part the
+// halves of a broken word.
+bool partsHalves(QChar c)
+{
+    return c != u'\a' && c.isSpace();
+}
+constexpr qsizetype MostSpaces = 3;
+
+} // namespace
+
+QStringList WordsAcrossHyphen(QStringView text, qsizetype start, qsizetype length)
+{
+    const LetterRuns letters(text);
+    QStringList words;
+    const QStringView self = text.mid(start, length);
+    // After: the run, a hyphen, spaces, the other half.
+    qsizetype at = start + length;
+    if (at < text.size() && isHyphen(text.at(at))) {
+        qsizetype next = at + 1;
+        while (next < text.size() && next - at <= MostSpaces && partsHalves(text.at(next)))
+            ++next;
+        qsizetype end = next;
+        qsizetype width = 1;
+        while (end < text.size() && letters.continuesRun(end, end > next, width))
+            end += width;
+        if (next > at + 1 && end > next)
+            words.append(self.toString() + text.mid(next, end - next).toString());
+    }
+    // Before: the other half, a hyphen, spaces, the run.
+    qsizetype spaces = start;
+    while (spaces > 0 && start - spaces < MostSpaces && partsHalves(text.at(spaces - 1)))
+        --spaces;
+    if (spaces < start && spaces > 1 && isHyphen(text.at(spaces - 1))) {
+        const qsizetype halfEnd = spaces - 1;
+        qsizetype halfStart = halfEnd;
+        // Letters (and the marks after them) back to the start of the run.
+        while (halfStart > 0) {
+            qsizetype unused = 1;
+            const qsizetype from = halfStart >= 2 && text.at(halfStart - 1).isLowSurrogate()
+                                           && text.at(halfStart - 2).isHighSurrogate()
+                                       ? halfStart - 2
+                                       : halfStart - 1;
+            if (!letters.continuesRun(from, true, unused))
+                break;
+            halfStart = from;
+        }
+        qsizetype width = 1;
+        while (halfStart < halfEnd && !letters.continuesRun(halfStart, false, width))
+            halfStart += width; // a run starts with a letter, not a mark
+        if (halfStart < halfEnd)
+            words.append(text.mid(halfStart, halfEnd - halfStart).toString() + self.toString());
+    }
+    return words;
+}
+
 bool IsAllCapitals(QStringView word)
 {
     int capitals = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // What the scan counts as a word, and the rules a word processor's proofing applies before it asks
@@ -22,6 +23,13 @@ public:
 private:
     QStringView m_text;
 };
+
+// The whole words a run of letters (the characters [start, start + length) of text) may be half of,
+// broken at a line's end with a hyphen as text copied from a typeset page keeps them
+// ("concentra- tions", "signif-\ricant"): the run joined with the run after a hyphen (U+002D or
+// U+2010) and a space or line or paragraph end that follow it, and the run before such a hyphen
+// joined with this one. Empty when neither side has one.
+QStringList WordsAcrossHyphen(QStringView text, qsizetype start, qsizetype length);
 
 // Whether every letter of word is a capital and there are at least two: "ODF", "SMIL", "NASA", "ÅSA"
 // (not "I").

@@ -20,6 +20,7 @@ private slots:
     void sentenceStart();
     void names_data();
     void names();
+    void capitalisedInsideSentences();
     void decision_data();
     void decision();
     void eachSuggestionIsAnnouncedOnce();
@@ -111,6 +112,20 @@ void TestAutomaticChoice::names()
     QFETCH(bool, sentenceStart);
     QFETCH(bool, expected);
     QCOMPARE(LooksLikeName(word, sentenceStart), expected);
+}
+
+void TestAutomaticChoice::capitalisedInsideSentences()
+{
+    CapitalisedWords words;
+    words.add(u"8. Brody JG, Moysich KB. Reviewed in Brody et al. \"Fenton wrote.\" Teh end.\rZhang Y.\a"
+              u"Dissoziation und Na\u0308he"_s);
+    words.add(u"A second story names Engel."_s);
+    for (const QString &name : {u"Brody"_s, u"JG"_s, u"Moysich"_s, u"KB"_s, u"Engel"_s, u"Na\u0308he"_s})
+        QVERIFY2(words.contains(name), qPrintable(name));
+    // Only at sentence starts (after a full stop, a quote, a paragraph or cell end), or in lower case.
+    for (const QString &word : {u"Reviewed"_s, u"Fenton"_s, u"Teh"_s, u"Zhang"_s, u"Dissoziation"_s, u"A"_s,
+                                u"et"_s, u"Bro"_s, u"brody"_s})
+        QVERIFY2(!words.contains(word), qPrintable(word));
 }
 
 void TestAutomaticChoice::decision_data()

@@ -210,6 +210,7 @@ private slots:
     void dialogShowsTheWordInItsSentence();
     void addToDictionaryWritesTheListAndIgnoresForTheRun();
     void automaticModeLeavesWhatItCannotTrust();
+    void automaticModeLeavesNamesLigaturesAndBrokenWords();
     void wordWithoutSuggestionsIsAskedAbout();
     void everyStoryIsChecked_data();
     void everyStoryIsChecked();
@@ -1669,6 +1670,31 @@ void TestSpellCheckRun::automaticModeLeavesWhatItCannotTrust()
                                 u"Teh left: two suggestions tie"_s, u"qzxv left: no suggestions"_s,
                                 u"dofument %1 document"_s.arg(replaced), u"Snig %1 sing"_s.arg(replaced)}));
     QCOMPARE(m_leftAlone, u"5 left alone: 2 names, 2 ties, 1 no suggestions"_s);
+}
+
+void TestSpellCheckRun::automaticModeLeavesNamesLigaturesAndBrokenWords()
+{
+    // Text as a list of references or a copied typeset page holds it: a name opening an entry
+    // (and written inside a sentence elsewhere), a ligature, a word broken at a line's end.
+    useDictionary({"broody", "wrote", "the", "first", "study", "see", "et", "al", "concentrations", "were", "high",
+                   "cat", "sat"});
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    const QString first = u"8. Brody wrote the \ufb01rst study."_s;
+    const QString second = u"See Brody et al. The concentra- tions were high. The cat sta."_s;
+    frontEnd.documents = {makeDocument(u"typeset.docx"_s, {first, second})};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/typeset.docx"_s), first + u'|' + QString(second).replace(u"sta."_s, u"sat."_s));
+    QStringList seen;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        seen << event.word + u' '
+                + (event.outcome == Outcome::LeftAlone ? correction::AutomaticChoice::reasonText(event.left)
+                                                       : event.correction);
+    }
+    QCOMPARE(seen, (QStringList{u"Brody left: a name"_s, u"Brody left: a name"_s, u"sta sat"_s}));
 }
 
 void TestSpellCheckRun::wordWithoutSuggestionsIsAskedAbout()

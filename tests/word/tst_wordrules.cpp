@@ -20,8 +20,10 @@ private slots:
     void capitals();
     void withoutAccents_data();
     void withoutAccents();
-    void accentedFormOfAKnownWordIsCorrect_data();
-    void accentedFormOfAKnownWordIsCorrect();
+    void wordsAcrossHyphen_data();
+    void wordsAcrossHyphen();
+    void otherFormOfAKnownWordIsCorrect_data();
+    void otherFormOfAKnownWordIsCorrect();
 };
 
 void TestWordRules::lettersOfEveryScriptMakeRuns_data()
@@ -104,7 +106,38 @@ void TestWordRules::withoutAccents()
     QCOMPARE(WithoutAccents(word), plain);
 }
 
-void TestWordRules::accentedFormOfAKnownWordIsCorrect_data()
+void TestWordRules::wordsAcrossHyphen_data()
+{
+    // The run looked at is the first occurrence of word in text.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("whole");
+    const QString broken = u"the highest concentra- tions found"_s;
+    QTest::newRow("first half") << broken << u"concentra"_s << QStringList{u"concentrations"_s};
+    QTest::newRow("second half") << broken << u"tions"_s << QStringList{u"concentrations"_s};
+    QTest::newRow("at a paragraph end") << u"signif-\ricant"_s << u"icant"_s << QStringList{u"significant"_s};
+    QTest::newRow("at a line break, U+2010") << u"elim\u2010\vination"_s << u"elim"_s << QStringList{u"elimination"_s};
+    QTest::newRow("between two halves") << u"a- b- c"_s << u"b"_s << QStringList{u"bc"_s, u"ab"_s};
+    QTest::newRow("accented, decomposed") << u"cafe\u0301- te"_s << u"te"_s << QStringList{u"cafe\u0301te"_s};
+    QTest::newRow("compound, no space") << u"well-known"_s << u"well"_s << QStringList{};
+    QTest::newRow("dash between spaces") << u"word - word"_s << u"word"_s << QStringList{};
+    QTest::newRow("dash between spaces, after") << u"one - two"_s << u"two"_s << QStringList{};
+    QTest::newRow("across a cell end") << u"con-\atent"_s << u"tent"_s << QStringList{};
+    QTest::newRow("too far apart") << u"con-     tent"_s << u"con"_s << QStringList{};
+    QTest::newRow("digits after") << u"pre- 2020"_s << u"pre"_s << QStringList{};
+}
+
+void TestWordRules::wordsAcrossHyphen()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, word);
+    QFETCH(QStringList, whole);
+    const qsizetype start = text.indexOf(word);
+    QVERIFY(start >= 0);
+    QCOMPARE(WordsAcrossHyphen(text, start, word.size()), whole);
+}
+
+void TestWordRules::otherFormOfAKnownWordIsCorrect_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<bool>("correct");
@@ -116,9 +149,15 @@ void TestWordRules::accentedFormOfAKnownWordIsCorrect_data()
     QTest::newRow("accented misspelling") << u"caf\u00e9e"_s << false;
     QTest::newRow("unaccented misspelling") << u"cafee"_s << false;
     QTest::newRow("proper noun still needs its capital") << u"z\u00fcrich"_s << false;
+    // Ligatures, as text copied from a typeset page holds them.
+    QTest::newRow("fi ligature") << u"\ufb01rst"_s << true;
+    QTest::newRow("ffi ligature") << u"o\ufb03ce"_s << true;
+    QTest::newRow("ligature and accent") << u"\ufb01anc\u00e9e"_s << true;
+    QTest::newRow("misspelling with a ligature") << u"\ufb01rts"_s << false;
+    QTest::newRow("fullwidth letters") << u"\uff48\uff4f\uff55\uff53\uff45"_s << true;
 }
 
-void TestWordRules::accentedFormOfAKnownWordIsCorrect()
+void TestWordRules::otherFormOfAKnownWordIsCorrect()
 {
     QFETCH(QString, word);
     QFETCH(bool, correct);
@@ -128,7 +167,7 @@ void TestWordRules::accentedFormOfAKnownWordIsCorrect()
     QFile dic(dir.filePath(u"xx.dic"_s));
     QVERIFY(aff.open(QIODevice::WriteOnly) && dic.open(QIODevice::WriteOnly));
     aff.write("SET UTF-8\nTRY eacfiruhnvZ\n");
-    dic.write(u"5\ncafe\nZurich\nnaive\nfa\u00e7ade\nhouse\n"_s.toUtf8());
+    dic.write(u"8\ncafe\nZurich\nnaive\nfa\u00e7ade\nhouse\nfirst\noffice\nfiancee\n"_s.toUtf8());
     aff.close();
     dic.close();
     const auto speller = Speller::fromFiles(aff.fileName(), dic.fileName());
