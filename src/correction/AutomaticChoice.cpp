@@ -153,6 +153,7 @@ QString AutomaticChoice::reasonText(Left left)
     case Left::NoCloseSuggestion: return QStringLiteral("left: no close suggestion");
     case Left::Tie: return QStringLiteral("left: two suggestions tie");
     case Left::KnownInChosenLanguage: return QStringLiteral("left: correct in the chosen dictionary");
+    case Left::KnownInDocumentLanguage: return QStringLiteral("left: correct in another language of the document");
     }
     return QString();
 }
@@ -194,6 +195,8 @@ QString LeftAloneTally::text() const
     part(Left::NoSuggestions, QStringLiteral("1 no suggestions"), QStringLiteral("%1 no suggestions"));
     part(Left::KnownInChosenLanguage, QStringLiteral("1 correct in the chosen dictionary"),
          QStringLiteral("%1 correct in the chosen dictionary"));
+    part(Left::KnownInDocumentLanguage, QStringLiteral("1 correct in another language"),
+         QStringLiteral("%1 correct in another language"));
     return QStringLiteral("%1 left alone: %2").arg(all).arg(parts.join(QStringLiteral(", ")));
 }
 

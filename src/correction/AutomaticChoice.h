@@ -17,8 +17,9 @@
 // - the best suggestion by the fuzzy score (the first offered of equal scores) is within 2 edits
 //   of the word, within 1 for words of 4 letters or fewer;
 // - no other suggestion shares the best score, unless one of them is the speller's first.
-// The run adds one more: a word of text marked with another language that the chosen dictionary
-// knows is left (see Left::KnownInChosenLanguage).
+// The run adds two more: a word of text marked with another language that the chosen dictionary
+// knows is left (see Left::KnownInChosenLanguage), and so is a word that the dictionary of another
+// language the document is marked with knows (see Left::KnownInDocumentLanguage).
 // No state is kept between calls; nothing here touches a window, a file or a setting.
 namespace orv::correction {
 
@@ -58,7 +59,17 @@ public:
     // word stands in text marked with another language, and the dictionary chosen for the run
     // knows it (most often a document whose language mark is wrong, such as English text in a
     // French template): it is not turned into a word of the marked language.
-    enum class Left { None, NoSuggestions, Name, NoCloseSuggestion, Tie, KnownInChosenLanguage };
+    // KnownInDocumentLanguage: another language the document's text is marked with knows the word
+    // ("von", "zuerst" in English sentences of a German paper, whose marks left them English).
+    enum class Left {
+        None,
+        NoSuggestions,
+        Name,
+        NoCloseSuggestion,
+        Tie,
+        KnownInChosenLanguage,
+        KnownInDocumentLanguage
+    };
 
     struct Decision
     {
@@ -91,7 +102,7 @@ public:
     QString text() const;
 
 private:
-    int m_counts[6] = {};
+    int m_counts[7] = {};
 };
 
 } // namespace orv::correction

@@ -25,6 +25,7 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -148,6 +149,9 @@ private:
     // Whether the document writes word, capitalised, inside a sentence somewhere (see
     // correction::CapitalisedWords); its words are gathered at the first question.
     bool writtenCapitalisedInSentence(const QString &word);
+    // Whether the dictionary of a language the document's text is marked with, other than the
+    // word's own, knows word; the dictionaries are loaded at the first question.
+    bool knownInAnotherDocumentLanguage(const QString &word);
     // The dictionary of the word being checked: its language's, else the run's own.
     const word::Speller *spellerOfWord() const
     {
@@ -180,6 +184,8 @@ private:
     word::LeftOutWords m_leftOut;                     // of the document being checked
     const QList<word::StoryText> *m_stories = nullptr; // and its stories, while it is checked
     std::optional<correction::CapitalisedWords> m_capitalised;
+    QSet<QString> m_documentLanguages; // the tags the document's text is marked with
+    std::optional<std::vector<std::shared_ptr<const word::Speller>>> m_documentSpellers;
 };
 
 SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &documentPath,
@@ -208,9 +214,16 @@ SpellCheckRun::Scan::Outcome SpellCheckRun::Scan::checkDocument(const QString &d
     m_leftOut = {};
     m_stories = &stories;
     m_capitalised.reset();
+    m_documentLanguages.clear();
+    m_documentSpellers.reset();
+    for (const word::StoryText &story : std::as_const(stories)) {
+        for (const engine::MarkedSpan &span : story.marks)
+            m_documentLanguages.insert(span.mark.language);
+    }
     const auto forget = qScopeGuard([this] {
         m_stories = nullptr;
         m_capitalised.reset();
+        m_documentSpellers.reset();
     });
 
     // Every story in turn: the main text, text boxes, notes, then headers and footers. Each one's
@@ -296,6 +309,24 @@ bool SpellCheckRun::Scan::writtenCapitalisedInSentence(const QString &word)
         }
     }
     return m_capitalised->contains(word);
+}
+
+bool SpellCheckRun::Scan::knownInAnotherDocumentLanguage(const QString &word)
+{
+    if (!m_dictionaries)
+        return false;
+    if (!m_documentSpellers) {
+        m_documentSpellers.emplace();
+        for (const QString &tag : std::as_const(m_documentLanguages)) {
+            std::shared_ptr<const word::Speller> speller = m_dictionaries->forLanguage(tag);
+            if (speller && std::find(m_documentSpellers->cbegin(), m_documentSpellers->cend(), speller)
+                               == m_documentSpellers->cend())
+                m_documentSpellers->push_back(std::move(speller));
+        }
+    }
+    const word::Speller *own = spellerOfWord();
+    return std::any_of(m_documentSpellers->cbegin(), m_documentSpellers->cend(),
+                       [&](const auto &speller) { return speller.get() != own && speller->isCorrect(word); });
 }
 
 void SpellCheckRun::Scan::tellLeftOut()
@@ -460,6 +491,14 @@ void SpellCheckRun::Scan::chooseAutomatically(SuspectWordEvent &event, const QSt
             leave(AutomaticChoice::Left::KnownInChosenLanguage);
             return;
         }
+    }
+    // A word that another language of the document knows is most likely a word of that language
+    // whose mark says otherwise ("von" in an English sentence of a German paper).
+    bool foreign = false;
+    m_trap.run(182, [&] { foreign = knownInAnotherDocumentLanguage(strWord); });
+    if (foreign) {
+        leave(AutomaticChoice::Left::KnownInDocumentLanguage);
+        return;
     }
     // A capitalised word at a sentence start is corrected as its lower-case form would be; the
     // replace-all gives the correction the word's capital.

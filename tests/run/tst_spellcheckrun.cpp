@@ -197,6 +197,7 @@ private slots:
     void frenchAndGermanWithTheirDictionaries_data();
     void frenchAndGermanWithTheirDictionaries();
     void wordsOfTheChosenLanguageInTextMarkedOtherwise();
+    void wordsOfAnotherLanguageOfTheDocument();
     void abbreviationsWithTheirFullStop();
     void splitSuggestionsAreNeverOffered_data();
     void splitSuggestionsAreNeverOffered();
@@ -1316,6 +1317,38 @@ void TestSpellCheckRun::wordsOfTheChosenLanguageInTextMarkedOtherwise()
     }
     QCOMPARE(left, (QStringList{u"The"_s, u"writer"_s, u"of"_s, u"these"_s, u"books"_s, u"was"_s, u"here"_s}));
     QVERIFY2(m_leftAlone.endsWith(u"7 correct in the chosen dictionary"_s), qPrintable(m_leftAlone));
+}
+
+void TestSpellCheckRun::wordsOfAnotherLanguageOfTheDocument()
+{
+    if (!QFileInfo::exists(u"/usr/share/hunspell/de_DE.dic"_s))
+        QSKIP("The German dictionary (hunspell-de-de) is needed");
+    // A German paper with a sentence whose German words kept the English mark around them: "von"
+    // is one edit from "on", and German, which the document is marked with too, knows it.
+    useDictionary({"the", "paper", "on", "was", "written"});
+    test::DocxFixture docx;
+    docx.styles = uR"(<w:style w:type="paragraph" w:styleId="German"><w:rPr><w:lang w:val="de-DE"/></w:rPr></w:style>)"_s;
+    docx.rawBody = u"<w:p><w:pPr><w:pStyle w:val=\"German\"/></w:pPr><w:r><w:t>Der Hund ist hier.</w:t></w:r></w:p>"
+                   "<w:p><w:r><w:t>The paper von Freud was writen on.</w:t></w:r></w:p>"_s;
+    const QString document = m_inputs + u"/paper.docx"_s;
+    QVERIFY(docx.write(document));
+    test::ScriptedPrompts prompts;
+    TestFrontEnd frontEnd;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {document};
+
+    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+
+    QCOMPARE(bodyOf(m_outputs + u"/paper.docx"_s), u"Der Hund ist hier.|The paper von Freud was written on."_s);
+    QStringList seen;
+    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
+        seen << event.word + u' '
+                + (event.outcome == Outcome::LeftAlone ? correction::AutomaticChoice::reasonText(event.left)
+                                                       : event.correction);
+    }
+    QCOMPARE(seen, (QStringList{u"von left: correct in another language of the document"_s,
+                                u"Freud left: a name"_s, u"writen written"_s}));
+    QVERIFY2(m_leftAlone.endsWith(u"1 correct in another language"_s), qPrintable(m_leftAlone));
 }
 
 void TestSpellCheckRun::abbreviationsWithTheirFullStop()
