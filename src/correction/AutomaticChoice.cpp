@@ -53,6 +53,17 @@ int EditDistance(const QString &first, const QString &second)
     return at(m, n);
 }
 
+bool DiffersByAffix(const QString &word, const QString &suggestion)
+{
+    const QString a = word.toCaseFolded();
+    const QString b = suggestion.toCaseFolded();
+    const QString &shorter = a.size() < b.size() ? a : b;
+    const QString &longer = a.size() < b.size() ? b : a;
+    if (longer.size() - shorter.size() < 2)
+        return false;
+    return longer.startsWith(shorter) || longer.endsWith(shorter);
+}
+
 bool StartsSentence(const QString &text, qsizetype start)
 {
     qsizetype pos = std::min(start, text.size());
@@ -129,6 +140,8 @@ AutomaticChoice::Decision AutomaticChoice::decide(const QString &word, const QSt
     }
     if (chosen < 0 || EditDistance(word, suggestions.at(chosen)) > editsAllowed(word))
         return {-1, Left::NoCloseSuggestion};
+    if (DiffersByAffix(word, suggestions.at(chosen)))
+        return {-1, Left::AffixOnly};
 
     // The speller's first suggestion settles a tie (being first, it is then the choice); between
     // others the score has no ground to pick one.
@@ -154,6 +167,7 @@ QString AutomaticChoice::reasonText(Left left)
     case Left::Tie: return QStringLiteral("left: two suggestions tie");
     case Left::KnownInChosenLanguage: return QStringLiteral("left: correct in the chosen dictionary");
     case Left::KnownInDocumentLanguage: return QStringLiteral("left: correct in another language of the document");
+    case Left::AffixOnly: return QStringLiteral("left: the suggestion only adds or drops a prefix or ending");
     }
     return QString();
 }
@@ -197,6 +211,7 @@ QString LeftAloneTally::text() const
          QStringLiteral("%1 correct in the chosen dictionary"));
     part(Left::KnownInDocumentLanguage, QStringLiteral("1 correct in another language"),
          QStringLiteral("%1 correct in another language"));
+    part(Left::AffixOnly, QStringLiteral("1 prefix or ending only"), QStringLiteral("%1 prefix or ending only"));
     return QStringLiteral("%1 left alone: %2").arg(all).arg(parts.join(QStringLiteral(", ")));
 }
 

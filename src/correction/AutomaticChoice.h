@@ -16,7 +16,10 @@
 //   gives the correction its capital back);
 // - the best suggestion by the fuzzy score (the first offered of equal scores) is within 2 edits
 //   of the word, within 1 for words of 4 letters or fewer;
-// - no other suggestion shares the best score, unless one of them is the speller's first.
+// - no other suggestion shares the best score, unless one of them is the speller's first;
+// - the best suggestion is not the word with two letters or more added or dropped at its start or
+//   its end: that is another word or form ("unheilig" and "heilig", "recertified" and "certified",
+//   "podcaster" and "podcast"), not the word put right, and most likely the word is right.
 // The run adds two more: a word of text marked with another language that the chosen dictionary
 // knows is left (see Left::KnownInChosenLanguage), and so is a word that the dictionary of another
 // language the document is marked with knows (see Left::KnownInDocumentLanguage).
@@ -27,6 +30,10 @@ namespace orv::correction {
 // neighbouring characters turn one text into the other, no character being edited twice. Characters
 // compare exactly, code unit by code unit.
 int EditDistance(const QString &first, const QString &second);
+
+// Whether one of the two texts is the other with two characters or more added at its start or at
+// its end, letter case ignored: "unheilig" and "heilig", "podcaster" and "podcast".
+bool DiffersByAffix(const QString &word, const QString &suggestion);
 
 // Whether the word at text[start] starts a sentence: it opens the text, a paragraph or a table cell
 // (text as a story gives it, see engine::Story::text), or follows ".", "!" or "?" and a space.
@@ -61,6 +68,7 @@ public:
     // French template): it is not turned into a word of the marked language.
     // KnownInDocumentLanguage: another language the document's text is marked with knows the word
     // ("von", "zuerst" in English sentences of a German paper, whose marks left them English).
+    // AffixOnly: the best suggestion only adds or drops a prefix or an ending (see DiffersByAffix).
     enum class Left {
         None,
         NoSuggestions,
@@ -68,7 +76,8 @@ public:
         NoCloseSuggestion,
         Tie,
         KnownInChosenLanguage,
-        KnownInDocumentLanguage
+        KnownInDocumentLanguage,
+        AffixOnly
     };
 
     struct Decision
@@ -102,7 +111,7 @@ public:
     QString text() const;
 
 private:
-    int m_counts[7] = {};
+    int m_counts[8] = {};
 };
 
 } // namespace orv::correction

@@ -166,6 +166,23 @@ void TestAutomaticChoice::decision_data()
         << u"speling"_s << QStringList{u"spilling"_s, u"spelling"_s, u"spelling"_s} << 1 << Left::None << QString();
     QTest::newRow("tie below the best does not count")
         << u"speling"_s << QStringList{u"spelling"_s, u"spewing"_s, u"sapling"_s} << 0 << Left::None << QString();
+    // A best suggestion that only adds or drops letters at one end is another word or form.
+    QTest::newRow("prefix dropped") << u"unheilig"_s << QStringList{u"heiligen"_s, u"heilig"_s} << -1
+                                    << Left::AffixOnly << u"left: the suggestion only adds or drops a prefix or ending"_s;
+    QTest::newRow("prefix added") << u"sichtbarsten"_s << QStringList{u"unsichtbarsten"_s} << -1 << Left::AffixOnly
+                                  << u"left: the suggestion only adds or drops a prefix or ending"_s;
+    QTest::newRow("ending dropped") << u"podcaster"_s << QStringList{u"podcast"_s} << -1
+                                              << Left::AffixOnly
+                                              << u"left: the suggestion only adds or drops a prefix or ending"_s;
+    QTest::newRow("prefix dropped, any case") << u"Recertified"_s << QStringList{u"certified"_s} << -1
+                                              << Left::AffixOnly
+                                              << u"left: the suggestion only adds or drops a prefix or ending"_s;
+    QTest::newRow("one letter at the end is a typo") << u"untill"_s << QStringList{u"until"_s} << 0 << Left::None
+                                                     << QString();
+    QTest::newRow("one letter at the start is a typo") << u"chools"_s << QStringList{u"cools"_s, u"schools"_s} << 1
+                                                       << Left::None << QString();
+    QTest::newRow("two letters inside is a typo") << u"acomodation"_s << QStringList{u"accommodation"_s} << 0
+                                                  << Left::None << QString();
     // A far best is reported as such even when it ties.
     QTest::newRow("far and tied") << u"abcdefgh"_s << QStringList{u"zz"_s, u"abxxxxxh"_s, u"abyyyyyh"_s} << -1
                                   << Left::NoCloseSuggestion << u"left: no close suggestion"_s;

@@ -1407,9 +1407,10 @@ void TestSpellCheckRun::splitSuggestionsAreNeverOffered()
 
     // "untill" and "colour" keep a single suggestion once the splits are gone, which is still one
     // to offer; before, the fuzzy choice took "aft-re" and "co lour". Automatic mode takes "eh" for
-    // "Teh" (the closest in this small dictionary) and gives it the capital.
+    // "Teh" (the closest in this small dictionary) and gives it the capital, and leaves "colour",
+    // whose one suggestion only drops its first two letters.
     QCOMPARE(bodyOf(m_outputs + u"/splits.docx"_s),
-             automatic ? u"Eh until after lour."_s : u"The until after lour."_s);
+             automatic ? u"Eh until after colour."_s : u"The until after lour."_s);
     QCOMPARE(frontEnd.words.size(), 4);
     QCOMPARE(frontEnd.words.at(0).word, u"Teh"_s);
     QCOMPARE(frontEnd.words.at(1).word, u"untill"_s);
