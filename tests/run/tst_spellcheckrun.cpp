@@ -111,6 +111,20 @@ public:
 };
 
 // The body text of a saved document, paragraphs joined by "|".
+// Each suspect word the run told of, with the reason it was left or its correction: "Brody left: a
+// name", "sta sat".
+QStringList outcomesOf(const QList<SuspectWordEvent> &events)
+{
+    QStringList seen;
+    for (const SuspectWordEvent &event : events) {
+        seen << event.word + u' '
+                + (event.outcome == SuspectWordEvent::Outcome::LeftAlone
+                       ? correction::AutomaticChoice::reasonText(event.left)
+                       : event.correction);
+    }
+    return seen;
+}
+
 QString bodyOf(const QString &path)
 {
     QString text = word::ReadDocumentText(path);
@@ -230,6 +244,9 @@ private:
     // The files left in the working folder.
     QStringList workingCopies() const { return QDir(m_temp).entryList(QDir::Files | QDir::Hidden | QDir::System); }
     SpellCheckRun::Result runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog = nullptr);
+    // Writes docx as the input name and checks it alone, in automatic mode: whether the run got
+    // through it (Done).
+    bool runOn(const test::DocxFixture &docx, const QString &name, TestFrontEnd &frontEnd);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_leftAlone; // the last run's summary of the words left alone
@@ -285,6 +302,17 @@ QString TestSpellCheckRun::makeDocument(const QString &name, const QStringList &
     const QString path = m_inputs + u'/' + name;
     test::writeDocx(path, paragraphs);
     return path;
+}
+
+bool TestSpellCheckRun::runOn(const test::DocxFixture &docx, const QString &name, TestFrontEnd &frontEnd)
+{
+    const QString document = m_inputs + u'/' + name;
+    if (!docx.write(document))
+        return false;
+    test::ScriptedPrompts prompts;
+    frontEnd.folder = m_outputs;
+    frontEnd.documents = {document};
+    return runWith(frontEnd) == SpellCheckRun::Result::Done;
 }
 
 SpellCheckRun::Result TestSpellCheckRun::runWith(TestFrontEnd &frontEnd, CorrectionDialog *dialog)
@@ -1296,14 +1324,9 @@ void TestSpellCheckRun::wordsOfTheChosenLanguageInTextMarkedOtherwise()
     test::DocxFixture docx;
     docx.styles = u"<w:docDefaults><w:rPrDefault><w:rPr><w:lang w:val=\"fr-FR\"/></w:rPr></w:rPrDefault></w:docDefaults>"_s;
     docx.paragraphs = {u"The writer of these books was here."_s, u"Les enfents sont partis."_s};
-    const QString document = m_inputs + u"/template.docx"_s;
-    QVERIFY(docx.write(document));
-    test::ScriptedPrompts prompts;
     TestFrontEnd frontEnd;
-    frontEnd.folder = m_outputs;
-    frontEnd.documents = {document};
 
-    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QVERIFY(runOn(docx, u"template.docx"_s, frontEnd));
 
     // The English words stay; the French typo is corrected in French.
     QCOMPARE(bodyOf(m_outputs + u"/template.docx"_s), u"The writer of these books was here.|Les enfants sont partis."_s);
@@ -1330,23 +1353,12 @@ void TestSpellCheckRun::wordsOfAnotherLanguageOfTheDocument()
     docx.styles = uR"(<w:style w:type="paragraph" w:styleId="German"><w:rPr><w:lang w:val="de-DE"/></w:rPr></w:style>)"_s;
     docx.rawBody = u"<w:p><w:pPr><w:pStyle w:val=\"German\"/></w:pPr><w:r><w:t>Der Hund ist hier.</w:t></w:r></w:p>"
                    "<w:p><w:r><w:t>The paper von Freud was writen on.</w:t></w:r></w:p>"_s;
-    const QString document = m_inputs + u"/paper.docx"_s;
-    QVERIFY(docx.write(document));
-    test::ScriptedPrompts prompts;
     TestFrontEnd frontEnd;
-    frontEnd.folder = m_outputs;
-    frontEnd.documents = {document};
 
-    QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
+    QVERIFY(runOn(docx, u"paper.docx"_s, frontEnd));
 
     QCOMPARE(bodyOf(m_outputs + u"/paper.docx"_s), u"Der Hund ist hier.|The paper von Freud was written on."_s);
-    QStringList seen;
-    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
-        seen << event.word + u' '
-                + (event.outcome == Outcome::LeftAlone ? correction::AutomaticChoice::reasonText(event.left)
-                                                       : event.correction);
-    }
-    QCOMPARE(seen, (QStringList{u"von left: correct in another language of the document"_s,
+    QCOMPARE(outcomesOf(frontEnd.words), (QStringList{u"von left: correct in another language of the document"_s,
                                 u"Freud left: a name"_s, u"writen written"_s}));
     QVERIFY2(m_leftAlone.endsWith(u"1 correct in another language"_s), qPrintable(m_leftAlone));
 }
@@ -1722,13 +1734,7 @@ void TestSpellCheckRun::automaticModeLeavesNamesLigaturesAndBrokenWords()
     QCOMPARE(runWith(frontEnd), SpellCheckRun::Result::Done);
 
     QCOMPARE(bodyOf(m_outputs + u"/typeset.docx"_s), first + u'|' + QString(second).replace(u"sta."_s, u"sat."_s));
-    QStringList seen;
-    for (const SuspectWordEvent &event : std::as_const(frontEnd.words)) {
-        seen << event.word + u' '
-                + (event.outcome == Outcome::LeftAlone ? correction::AutomaticChoice::reasonText(event.left)
-                                                       : event.correction);
-    }
-    QCOMPARE(seen, (QStringList{u"Brody left: a name"_s, u"Brody left: a name"_s, u"sta sat"_s}));
+    QCOMPARE(outcomesOf(frontEnd.words), (QStringList{u"Brody left: a name"_s, u"Brody left: a name"_s, u"sta sat"_s}));
 }
 
 void TestSpellCheckRun::wordWithoutSuggestionsIsAskedAbout()
