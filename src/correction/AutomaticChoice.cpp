@@ -59,9 +59,11 @@ bool DiffersByAffix(const QString &word, const QString &suggestion)
     const QString b = suggestion.toCaseFolded();
     const QString &shorter = a.size() < b.size() ? a : b;
     const QString &longer = a.size() < b.size() ? b : a;
-    if (longer.size() - shorter.size() < 2)
-        return false;
-    return longer.startsWith(shorter) || longer.endsWith(shorter);
+    switch (longer.size() - shorter.size()) {
+    case 0: return false;
+    case 1: return longer.back() == u's' && longer.startsWith(shorter); // a plural
+    default: return longer.startsWith(shorter) || longer.endsWith(shorter);
+    }
 }
 
 bool StartsSentence(const QString &text, qsizetype start)

@@ -18,8 +18,9 @@
 //   of the word, within 1 for words of 4 letters or fewer;
 // - no other suggestion shares the best score, unless one of them is the speller's first;
 // - the best suggestion is not the word with two letters or more added or dropped at its start or
-//   its end: that is another word or form ("unheilig" and "heilig", "recertified" and "certified",
-//   "podcaster" and "podcast"), not the word put right, and most likely the word is right.
+//   its end, or with a final "s" added or dropped: that is another word or form ("unheilig" and
+//   "heilig", "recertified" and "certified", "podcaster" and "podcast", "cytokine" and "cytokines"),
+//   not the word put right, and most likely the word is right.
 // The run adds two more: a word of text marked with another language that the chosen dictionary
 // knows is left (see Left::KnownInChosenLanguage), and so is a word that the dictionary of another
 // language the document is marked with knows (see Left::KnownInDocumentLanguage).
@@ -32,7 +33,8 @@ namespace orv::correction {
 int EditDistance(const QString &first, const QString &second);
 
 // Whether one of the two texts is the other with two characters or more added at its start or at
-// its end, letter case ignored: "unheilig" and "heilig", "podcaster" and "podcast".
+// its end, or with a final "s" added, letter case ignored: "unheilig" and "heilig", "podcaster" and
+// "podcast", "toxicants" and "toxicant".
 bool DiffersByAffix(const QString &word, const QString &suggestion);
 
 // Whether the word at text[start] starts a sentence: it opens the text, a paragraph or a table cell

@@ -177,6 +177,12 @@ void TestAutomaticChoice::decision_data()
     QTest::newRow("prefix dropped, any case") << u"Recertified"_s << QStringList{u"certified"_s} << -1
                                               << Left::AffixOnly
                                               << u"left: the suggestion only adds or drops a prefix or ending"_s;
+    QTest::newRow("plural s added") << u"cytokine"_s << QStringList{u"cytokines"_s} << -1 << Left::AffixOnly
+                                    << u"left: the suggestion only adds or drops a prefix or ending"_s;
+    QTest::newRow("plural s dropped") << u"toxicants"_s << QStringList{u"toxicant"_s} << -1 << Left::AffixOnly
+                                      << u"left: the suggestion only adds or drops a prefix or ending"_s;
+    QTest::newRow("another letter at the end is a typo") << u"hous"_s << QStringList{u"house"_s} << 0
+                                                         << Left::None << QString();
     QTest::newRow("one letter at the end is a typo") << u"untill"_s << QStringList{u"until"_s} << 0 << Left::None
                                                      << QString();
     QTest::newRow("one letter at the start is a typo") << u"chools"_s << QStringList{u"cools"_s, u"schools"_s} << 1
