@@ -28,6 +28,7 @@
 #include "core/MousePointer.h"
 #include "core/Prompts.h"
 #include "engine/Document.h"
+#include "BenchFrontEnd.h"
 #include "run/RunContext.h"
 #include "run/SpellCheckRun.h"
 #include "word/LanguageDictionaries.h"
@@ -123,38 +124,6 @@ void writeDocuments(const QString &marked, const QString &plain, int words, QRan
     withMarks.write(marked);
     withoutMarks.write(plain);
 }
-
-class BenchFrontEnd : public RunProgress, public RunOptions, public DocumentSource, public core::PointerOwner
-{
-public:
-    void setProgressValue(double) override {}
-    void setStatusText(const QString &) override {}
-    void yieldToEvents() override {}
-    OutputChoice outputChoice() const override { return OutputChoice::ChosenFolder; }
-    QString outputFolder() const override { return folder; }
-    bool automaticCorrection() const override { return true; }
-    int count() const override { return int(documents.size()); }
-    QString entryText(int position) const override { return documents.at(position - 1); }
-    int mousePointer() const override { return pointer; }
-    void setMousePointer(int value) override { pointer = value; }
-
-    QStringList documents;
-    QString folder;
-    int pointer = 0;
-};
-
-class SilentPrompts : public core::Prompts
-{
-public:
-    core::MsgAnswer message(const QString &, const QString &, core::MsgButtons, core::MsgIcon) override
-    {
-        return core::MsgAnswer::Ok;
-    }
-    QString input(const QString &, const QString &, const QString &) override { return {}; }
-    QString openFiles(const QString &, const QString &) override { return {}; }
-    QString pickFolder(const QString &, const QString &) override { return {}; }
-    bool openUrl(const QUrl &) override { return true; }
-};
 
 // Seconds to open and read every document, best of three; with marks also reads them.
 double openSeconds(const QStringList &documents, bool withMarks)

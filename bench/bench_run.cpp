@@ -14,6 +14,7 @@
 
 #include "DocxFixture.h"
 
+#include "BenchFrontEnd.h"
 #include "run/RunContext.h"
 #include "run/SpellCheckRun.h"
 #include "run/Yielder.h"
@@ -90,50 +91,6 @@ QStringList generateParagraphs(int words, double typoShare, QRandomGenerator &ra
         paragraphs << paragraph + QStringLiteral(".");
     return paragraphs;
 }
-
-class BenchFrontEnd : public RunProgress, public RunOptions, public DocumentSource, public core::PointerOwner
-{
-public:
-    void setProgressValue(double) override {}
-    void setStatusText(const QString &) override {}
-    void yieldToEvents() override
-    {
-        ++yields;
-        QElapsedTimer timer;
-        timer.start();
-        QCoreApplication::processEvents();
-        yieldNanoseconds += timer.nsecsElapsed();
-    }
-    OutputChoice outputChoice() const override { return OutputChoice::ChosenFolder; }
-    QString outputFolder() const override { return folder; }
-    bool automaticCorrection() const override { return true; }
-    int count() const override { return int(documents.size()); }
-    QString entryText(int position) const override { return documents.at(position - 1); }
-    int mousePointer() const override { return pointer; }
-    void setMousePointer(int value) override { pointer = value; }
-
-    QStringList documents;
-    QString folder;
-    int yields = 0;
-    qint64 yieldNanoseconds = 0;
-    int pointer = 0;
-};
-
-// Answers the run's "Done." without a window.
-class SilentPrompts : public core::Prompts
-{
-public:
-    core::MsgAnswer message(const QString &text, const QString &, core::MsgButtons, core::MsgIcon) override
-    {
-        if (text != QStringLiteral("Done."))
-            std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return core::MsgAnswer::Ok;
-    }
-    QString input(const QString &, const QString &, const QString &) override { return {}; }
-    QString openFiles(const QString &, const QString &) override { return {}; }
-    QString pickFolder(const QString &, const QString &) override { return {}; }
-    bool openUrl(const QUrl &) override { return true; }
-};
 
 bool isAsciiLetter(QChar ch)
 {
